@@ -1,0 +1,6 @@
+// Direct3D frame services: clear, scene, flip, restore and release.
+#pragma once
+
+void D3dfunc_ReleaseAll(int releaseSound);
+void D3dfunc_ClearBuffers();
+void D3dfunc_RestoreSurfaces();

@@ -1,0 +1,5 @@
+// Host files, the program folder and the resource pack directory.
+#pragma once
+
+int PCinit();
+void PCunloadPack();

@@ -1,0 +1,4 @@
+// Full-motion movies.
+#pragma once
+
+void PCMOVIE_CloseFMV();

@@ -1,0 +1,4 @@
+#include "Pc/soundlib.h"
+
+// Stand-in until the sound library lands: the game runs silent.
+void Soundlib_Init(HWND) {}

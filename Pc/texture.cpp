@@ -1,0 +1,4 @@
+#include "Pc/texture.h"
+
+// Stand-in until the texture table lands.
+void ChooseTextureFormat() {}

@@ -1,0 +1,3 @@
+#include "Pc/winmain.h"
+
+int WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }

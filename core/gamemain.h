@@ -1,0 +1,4 @@
+// The game entry and the level loop.
+#pragma once
+
+int GameMain();

@@ -1,0 +1,4 @@
+// Streamed music.
+#pragma once
+
+void PCMOVIE_StopMusic();

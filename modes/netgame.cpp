@@ -1,0 +1,4 @@
+#include "modes/netgame.h"
+
+void NETGAME_Init(HINSTANCE) {}
+void NETGAME_Close() {}
