@@ -2,6 +2,7 @@
 // of mixed sizes from the bottom and objects from the top, with allocate/free churn.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>

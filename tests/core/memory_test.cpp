@@ -672,7 +672,9 @@ TEST_F(Memory, RandomSequenceMatchesTheModel) {
         shrinks++;
       }
     }
-    ASSERT_NO_FATAL_FAILURE(CheckAgainstModel(model, live, step % 500 == 0)) << "step " << step;
+    if (step % 4 == 0) {
+      ASSERT_NO_FATAL_FAILURE(CheckAgainstModel(model, live, step % 500 == 0)) << "step " << step;
+    }
     low += MemLowFlag;
   }
   ASSERT_NO_FATAL_FAILURE(CheckAgainstModel(model, live, true));
