@@ -162,3 +162,18 @@ TEST(OptionsDeathTest, NoDataAnywhereShowsBoxAndExits) {
   EXPECT_EXIT(StartUp(), testing::ExitedWithCode(1),
               "QRVL2 PC Error: Cannot locate data files. You must reinstall QRVL2");
 }
+
+// The first search already reads the options file, and emptying a file of another
+// version keeps the data folder found through it.
+TEST(Options, DataPathOfOldVersionFileSurvivesTheEmptying) {
+  qvtest::ScratchDir dir;
+  std::filesystem::create_directories(dir.file("elsewhere"));
+  qvtest::WriteFile(dir.file("elsewhere/Demo.pkr"), "PKR2");
+  std::string data = dir.path() + "\\elsewhere";
+  qvtest::WriteFile(dir.file("QV2_OPT.CFG"),
+                    "[VERSION]\r\nVERSION=3.1\r\n[INSTALL]\r\nDATAPATH=" + data + "\r\n");
+  StartUp();
+  EXPECT_EQ(Option("VERSION", "VERSION"), "3.2");
+  EXPECT_EQ(Option("INSTALL", "DATAPATH"), data);
+  EXPECT_EQ(std::string(PackPath), dir.path() + "/elsewhere/Demo.pkr");
+}
