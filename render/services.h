@@ -1,0 +1,23 @@
+// Services of other subsystems that the display buffers and the renderer call. Until the module
+// that owns one is linked, a default in render/services.cpp stands in for it (a weak
+// definition: the owner's definition replaces it).
+#pragma once
+#include <cstdint>
+
+// Game state: 1 or 2 players.
+extern int GNumPlayers;
+
+// Draws the mouse cursor into the current display buffer when it is shown.
+void Mouse_DrawCursor();
+
+// The model renderer takes the display size for its projection.
+void M3dInit_CalcAspect();
+
+// Frame services of the display device.
+void D3dfunc_BeginScene();
+void D3dfunc_ClearViewport(int alpha, int r, int g, int b);
+void D3dfunc_EndSceneAndFlip();
+
+// The display mode.
+extern int ScreenWidth;
+extern int ScreenHeight;
