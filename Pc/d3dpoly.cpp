@@ -145,10 +145,10 @@ void DrawFlat(int type, const SPrimXY* const* xy, const uint32_t* colours, int c
 }
 
 // Textured console kinds: node link, texture page's record, uv per vertex.
-void DrawTextured(int type, uint32_t node, const SPrimXY* const* xy, const SPrimUV* const* uv,
+void DrawTextured(int type, const PoolOffset<STextureNode>& node, const SPrimXY* const* xy, const SPrimUV* const* uv,
                   const uint32_t* colours, int count, float depth) {
   SD3dpolyTexture texture;
-  if (!D3dpoly_ResolveTexture(node, &texture)) return;
+  if (!D3dpoly_ResolveTexture(node.get(), &texture)) return;
   if (Oversized(xy, count)) return;
   if (!(texture.flags & 0x10)) SetDepthState(D3DPOLY_DEPTH_TEST);
   float z = DepthZ(depth);
@@ -309,7 +309,7 @@ void DrawPcPoly(SPrimHeader* h) {
   int count = p->count;
   if (count < 0) count = 0;
   if (count > PCPOLY_MAX_VERTICES) count = PCPOLY_MAX_VERTICES;
-  bool textured = p->node != 0;
+  bool textured = !p->node.null();
   int stride = textured ? 7 : 5;
   bool visible = false;
   for (int i = 0; i < count; i++) {
@@ -330,7 +330,7 @@ void DrawPcPoly(SPrimHeader* h) {
   }
   if (!visible) return;
   SD3dpolyTexture texture;
-  if (!D3dpoly_ResolveTexture(p->node, &texture)) return;
+  if (!D3dpoly_ResolveTexture(p->node.get(), &texture)) return;
   SetDrawMode(D3DPOLY_TEXTURED);
   SetAlphaOp(D3DPOLY_OP_MODULATE);
   SetAddressMode((p->flags & PCPOLY_WRAP) ? D3DPOLY_WRAP : D3DPOLY_CLAMP);
@@ -432,17 +432,17 @@ void D3dpoly_Shutdown() {
 
 SOTEntry* D3dpoly_ClearOTagR(SOTEntry* table, int count) {
   if (!table || count <= 0) return table;
-  table[0].link = 0;
+  table[0].link.setNull();
   table[0].zero = 0;
   for (int i = 1; i < count; i++) {
-    table[i].link = PrimLink_To(&table[i - 1]);
+    table[i].link.set(reinterpret_cast<SPrimHeader*>(&table[i - 1]));
     table[i].zero = 0;
   }
   return table + count;
 }
 
 void D3dpoly_DrawOTag(SOTEntry* start) {
-  for (SPrimHeader* h = reinterpret_cast<SPrimHeader*>(start); h; h = PrimLink_From<SPrimHeader>(h->next)) {
+  for (SPrimHeader* h = reinterpret_cast<SPrimHeader*>(start); h; h = h->next.get()) {
     uint32_t command = Prim_CommandWord(h);
     if (command == 0) continue;  // an ordering-table entry
     uint8_t code = h->code;

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+struct STextureNode;
+
 struct SD3dpolyVertex {  // format 0x44: XYZRHW | DIFFUSE
   float x, y, z, rhw;
   uint32_t colour;
@@ -33,9 +35,9 @@ struct SD3dpolyTexture {
   uint32_t flags;
 };
 
-// The current texture of a texture node (a record's node link); false when there is no node,
+// The current texture of a texture node; false when there is no node,
 // no texture on it or no surface.
-bool D3dpoly_ResolveTexture(uint32_t nodeLink, SD3dpolyTexture* out);
+bool D3dpoly_ResolveTexture(const STextureNode* node, SD3dpolyTexture* out);
 
 // Frame-start states: no culling, clipping, no colour key, blending on, depth test
 // greater-or-equal; stage 0 arguments texture and diffuse, wrap addressing, linear filters.

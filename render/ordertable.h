@@ -11,28 +11,14 @@ struct STextureNode;
 
 // ---------------------------------------------------------------------------------------------
 // Links. Every 32-bit address field of a record (the `next` word, an ordering-table link, the
-// texture-node pointer) holds the offset of its target from the base of the memory pool, which
-// holds the primitive areas, the tables and the loaded data. 0 is "none" (the pool's first bytes
-// are never a record). These two calls are the only way such a field is read or written.
-
-// Offset of a record inside the pool; a null pointer gives 0.
-inline uint32_t PrimLink_To(const void* target) {
-  if (!target) return 0;
-  return static_cast<uint32_t>(static_cast<const uint8_t*>(target) - MemoryPool);
-}
-
-// The record a link word names, or null for 0.
-template <typename T = void>
-inline T* PrimLink_From(uint32_t link) {
-  if (!link) return nullptr;
-  return reinterpret_cast<T*>(MemoryPool + link);
-}
+// texture-node pointer) is a pool offset (PoolOffset, core/memory.h): the primitive areas, the
+// tables and the loaded data all live in the pool. 0 is "none" and ends a walk.
 
 // True when the whole record [target, target + size) lies in the pool, so that a link to it is
 // representable.
 inline bool PrimLink_InPool(const void* target, size_t size) {
   const uint8_t* p = static_cast<const uint8_t*>(target);
-  return MemoryPool && p >= MemoryPool && p + size <= MemoryPool + MEM_POOL_SIZE;
+  return MemoryPool && p > MemoryPool && p + size <= MemoryPool + MEM_POOL_SIZE;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -86,7 +72,7 @@ struct SPrimRGB {
 };
 
 struct SPrimHeader {
-  uint32_t next;  // link: the next record of the walk, 0 ends it
+  PoolOffset<SPrimHeader> next;  // the next record of the walk, or the entry that follows
   uint8_t r, g, b;
   uint8_t code;
 };
@@ -119,7 +105,7 @@ struct SPrimTexTri {
   SPrimUV uv2;
   uint16_t pad2;
   float depth;
-  uint32_t node;  // link to the STextureNode
+  PoolOffset<STextureNode> node;
 };
 
 struct SPrimFlatQuad {
@@ -143,7 +129,7 @@ struct SPrimTexQuad {
   SPrimUV uv3;
   uint16_t pad3;
   float depth;
-  uint32_t node;
+  PoolOffset<STextureNode> node;
 };
 
 struct SPrimGouraudTri {
@@ -170,7 +156,7 @@ struct SPrimGouraudTexTri {
   SPrimUV uv2;
   uint16_t pad2;
   float depth;
-  uint32_t node;
+  PoolOffset<STextureNode> node;
 };
 
 struct SPrimGouraudQuad {
@@ -203,7 +189,7 @@ struct SPrimGouraudTexQuad {
   SPrimUV uv3;
   uint16_t pad3;
   float depth;
-  uint32_t node;
+  PoolOffset<STextureNode> node;
 };
 
 struct SPrimLine {
@@ -242,14 +228,14 @@ struct SPrimTile {
 };
 
 struct SPrimDrawMode {
-  uint32_t next;
+  PoolOffset<SPrimHeader> next;
   uint32_t command;  // 0xE1 in the top byte, semi-transparency mode in bits 5-6
   float depth;
-  uint32_t node;
+  PoolOffset<STextureNode> node;
 };
 
 struct SPrimDrawArea {
-  uint32_t next;
+  PoolOffset<SPrimHeader> next;
   uint32_t command;  // 0xE3000000
   int16_t x, y, w, h;  // 512 x 240 units
   float depth;
@@ -278,7 +264,7 @@ struct SPrimPcPoly {
   SPrimHeader hdr;
   uint32_t flags;
   float depth;    // depth key
-  uint32_t node;  // link to the STextureNode, 0 untextured
+  PoolOffset<STextureNode> node;  // null: untextured
   int32_t count;  // 3 to 6
   uint32_t vertices[PCPOLY_MAX_VERTICES * 7];
 
@@ -288,7 +274,7 @@ struct SPrimPcPoly {
 
 // Ordering-table entry: shaped like a record header whose command word is zero.
 struct SOTEntry {
-  uint32_t link;
+  PoolOffset<SPrimHeader> link;
   uint32_t zero;
 };
 
@@ -350,18 +336,18 @@ inline T* Prim_Alloc() {
   return record;
 }
 
-void Prim_ReportUnlinkable(const void* record);
-
 // Links a record at the head of an ordering-table entry: of two records at one entry the one
 // linked later is drawn first.
-// A record outside the pool cannot be linked; it is reported and left out.
+// A record outside the pool cannot be linked; it is reported and left out, so the entry's
+// chain stays whole.
 inline void Prim_Link(SOTEntry* entry, void* record) {
   if (!PrimLink_InPool(record, sizeof(SPrimHeader))) {
-    Prim_ReportUnlinkable(record);
+    PoolOffset_Outside(record);
     return;
   }
-  static_cast<SPrimHeader*>(record)->next = entry->link;
-  entry->link = PrimLink_To(record);
+  auto* header = static_cast<SPrimHeader*>(record);
+  header->next = entry->link;
+  entry->link.set(header);
 }
 
 // The depth a builder writes for view index i of a view table: near / (4 i), or near itself

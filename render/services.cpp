@@ -29,4 +29,4 @@ QV_DEFAULT void D3dpoly_SetFogColour(int32_t) {}
 QV_DEFAULT void PcModel_FogColour(uint32_t*, float) {}
 
 // The texture table: no textures.
-QV_DEFAULT bool D3dpoly_ResolveTexture(uint32_t, SD3dpolyTexture*) { return false; }
+QV_DEFAULT bool D3dpoly_ResolveTexture(const STextureNode*, SD3dpolyTexture*) { return false; }

@@ -3,15 +3,21 @@
 #include <vector>
 
 #include "Pc/d3dpoly.h"
+#include "core/init.h"
 #include "core/memory.h"
 #include "render/ordertable.h"
 #include "render/services.h"
+#include "tests/support/testsupport.h"
 
 namespace {
+
+SPrimHeader* Head(void* record) { return static_cast<SPrimHeader*>(record); }
 
 // A table of a few entries and records carved from a fresh pool.
 class D3dpolyWalk : public ::testing::Test {
  protected:
+  qvtest::ScratchDir dir;  // the working folder, so the log lands here
+
   void SetUp() override {
     Mem_CreatePool();
     D3dpoly_Init();
@@ -132,10 +138,18 @@ TEST_F(D3dpolyWalk, TexturedSemiTransparentRecordSetsTheModeFromItsPage) {
 
 TEST_F(D3dpolyWalk, DrawAreaFoldsItsYIntoTheFirstBuffer) {
   SPrimDrawArea* area = Prim_Alloc<SPrimDrawArea>();
-  *area = {0, 0xE3000000u, 0, 256, 512, 240, -1.0f};
+  *area = {};
+  area->command = 0xE3000000u;
+  area->y = 256;
+  area->w = 512;
+  area->h = 240;
   Prim_Link(&table[1], area);
   SPrimDrawArea* negative = Prim_Alloc<SPrimDrawArea>();
-  *negative = {0, 0xE3000000u, 0, -257, 512, 240, -1.0f};
+  *negative = {};
+  negative->command = 0xE3000000u;
+  negative->y = -257;
+  negative->w = 512;
+  negative->h = 240;
   Prim_Link(&table[1], negative);
   Draw();
   EXPECT_EQ(area->y, 0);

@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "Pc/d3dpoly.h"
+#include "core/init.h"
 #include "core/memory.h"
 #include "render/ordertable.h"
 #include "tests/support/testsupport.h"
 
 namespace {
+
+SPrimHeader* Head(void* record) { return static_cast<SPrimHeader*>(record); }
 
 // Records drawn by the walk, by their red byte.
 std::vector<int> Drawn;
@@ -17,6 +20,8 @@ void Record(SPrimHeader* h) { Drawn.push_back(h->r); }
 // A pool with a table and a primitive area carved from it by hand.
 class OrderTable : public ::testing::Test {
  protected:
+  qvtest::ScratchDir dir;  // the working folder, so the log lands here
+
   void SetUp() override {
     Mem_CreatePool();
     D3dpoly_Init();
@@ -45,10 +50,10 @@ class OrderTable : public ::testing::Test {
 TEST_F(OrderTable, ClearLinksEachEntryToThePreviousAndEntryZeroToNothing) {
   SOTEntry* end = D3dpoly_ClearOTagR(table, 10);
   EXPECT_EQ(end, table + 10);
-  EXPECT_EQ(table[0].link, 0u);
+  EXPECT_TRUE(table[0].link.null());
   for (int i = 0; i < 10; i++) {
     EXPECT_EQ(table[i].zero, 0u);
-    if (i) EXPECT_EQ(PrimLink_From<SOTEntry>(table[i].link), &table[i - 1]) << i;
+    if (i) EXPECT_EQ(table[i].link.get(), Head(&table[i - 1])) << i;
   }
   // Nothing linked: the walk from the last entry draws nothing and ends after entry 0.
   D3dpoly_DrawOTag(&table[9]);
@@ -89,23 +94,26 @@ TEST_F(OrderTable, LinkWordsAreOffsetsIntoThePoolAndOutsideRecordsAreRefused) {
   D3dpoly_ClearOTagR(table, 4);
   SPrimFlatTri* tri = Tri(7);
   Prim_Link(&table[3], tri);
-  EXPECT_EQ(table[3].link, static_cast<uint32_t>(reinterpret_cast<uint8_t*>(tri) - MemoryPool));
-  EXPECT_EQ(PrimLink_From<SOTEntry>(tri->hdr.next), &table[2]);
+  EXPECT_EQ(table[3].link.raw(), static_cast<uint32_t>(reinterpret_cast<uint8_t*>(tri) - MemoryPool));
+  EXPECT_EQ(tri->hdr.next.get(), Head(&table[2]));
 
-  qvtest::ScratchDir dir;
   SPrimFlatTri outside = {};
   outside.hdr.code = PRIM_FLAT_TRI;
-  uint32_t head = table[2].link;
+  uint32_t head = table[2].link.raw();
   Prim_Link(&table[2], &outside);
-  EXPECT_EQ(table[2].link, head);
-  EXPECT_NE(qvtest::ReadFile(dir.file("QVPCERR.LOG")).find("cannot be linked"), std::string::npos);
+  EXPECT_EQ(table[2].link.raw(), head);
+  EXPECT_NE(qvtest::ReadFile(dir.file("QVPCERR.LOG")).find("outside the memory pool"), std::string::npos);
 }
 
 TEST(PrimRecords, CommandWordHasTheCodeOnTop) {
   SPrimDrawArea area = {};
   Prim_SetCommandWord(&area, 0xE3000000u);
   EXPECT_EQ(reinterpret_cast<SPrimHeader*>(&area)->code, PRIM_DRAW_AREA);
-  SPrimHeader h = {0, 1, 2, 3, PRIM_TILE};
+  SPrimHeader h = {};
+  h.r = 1;
+  h.g = 2;
+  h.b = 3;
+  h.code = PRIM_TILE;
   EXPECT_EQ(Prim_CommandWord(&h), 0x60030201u);
 }
 
