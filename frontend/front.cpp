@@ -1,0 +1,3 @@
+#include "frontend/front.h"
+
+std::atomic<int32_t> GamePaused{0};
