@@ -3,11 +3,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <cctype>
+#include <dirent.h>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 #include "Pc/hostfile.h"
 #include "Pc/log.h"
 #include "frontend/vidmenu.h"
+#include "parkeditor/editorglobal.h"
+#include "parkeditor/parkfilemenu.h"
 #include "platform/win32/files.h"
 #include "platform/win32/msgbox.h"
 #include "platform/win32/profile.h"
@@ -73,6 +80,35 @@ bool ResolveFolder(const char* key, const char* probe, char* folder) {
     }
   }
   return found;
+}
+
+// A park's file name: "!" + name for a hidden park (unless it has it), with ".PRK".
+bool ParkFileName(const char* name, int hidden, char* out) {
+  if (!name || !PC_IsSafeName(name, true)) return false;
+  snprintf(out, PC_PARK_NAME_SIZE, "%s%s", hidden && name[0] != '!' ? "!" : "", name);
+  return PcSys_ReplaceExtension(out, ".PRK", PC_PARK_NAME_SIZE) && PC_IsSafeName(out, true);
+}
+
+// Windows wildcards, case aside: '*' any run, '?' any one character.
+bool WildMatch(const char* pattern, const char* name) {
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*name) {
+    if (*pattern == '*') {
+      star = pattern++;
+      resume = name;
+    } else if (*pattern == '?' || tolower((unsigned char)*pattern) == tolower((unsigned char)*name)) {
+      pattern++;
+      name++;
+    } else if (star) {
+      pattern = star + 1;
+      name = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') pattern++;
+  return *pattern == 0;
 }
 
 }  // namespace
@@ -161,4 +197,98 @@ void PcSys_SaveOptions() {
   PcSys_WriteOption("VERSION", "VERSION", kVersion);
   VIDMENU_SaveSettings();
   if (PcInput_SaveControls) PcInput_SaveControls();
+}
+
+bool PcSys_ReplaceExtension(char* name, const char* extension, int size) {
+  size_t base = strcspn(name, ".");
+  if (base + strlen(extension) + 1 > (size_t)size) {
+    Log_Printf("Name too long for its extension: %s\r\n", name);
+    return false;
+  }
+  strcpy(name + base, extension);
+  return true;
+}
+
+bool PcSys_ParkFileExists(char* name, int size) {
+  if (!PcSys_ReplaceExtension(name, ".PRK", size)) return false;
+  std::string path;
+  if (!PC_HostPathIn(ProgramFolder, name, true, path)) return false;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  fclose(f);
+  return true;
+}
+
+int PcSys_LoadParkFile(const char* name, int fromDisk, int hidden, uint8_t* data) {
+  if (!fromDisk) {
+    CParkFileMenu menu(0, data);
+    return menu.LoadLevel(name);
+  }
+  char file[PC_PARK_NAME_SIZE];
+  if (!ParkFileName(name, hidden, file)) return 0;
+  int handle = PCopen(file, 2, 0);
+  if (handle < 0) return 0;
+  if (!pParkMapRows || !pParkMapRows[0]) {
+    Log_Printf("No park map in memory to load %s into\r\n", file);
+    PCclose(handle);
+    return 0;
+  }
+  // Read whole or not at all, so a short file does not leave half a park behind.
+  std::vector<uint8_t> block(PC_PARK_FILE_SIZE);
+  int got = PCread(handle, block.data(), PC_PARK_FILE_SIZE);
+  PCclose(handle);
+  if (got != PC_PARK_FILE_SIZE) {
+    Log_Printf("Park file %s is too short (%d bytes)\r\n", file, got);
+    return 0;
+  }
+  memcpy(pParkMapRows[0], block.data(), PC_PARK_FILE_SIZE);
+  EditorGlobal_SetParkName(name, 1);
+  return 1;
+}
+
+int PcSys_SaveParkFile(const char* name, int hidden, const uint8_t* data, int size) {
+  char file[PC_PARK_NAME_SIZE];
+  if (!ParkFileName(name, hidden, file)) return -1;
+  int handle = PCcreate(file);
+  if (handle < 0) return -1;
+  PCwrite(handle, data, size);
+  return PCclose(handle);
+}
+
+int PcSys_ListParkFiles(const char* pattern, char** pointers, int maximum, char* names,
+                        int includeHidden) {
+  // The folder part of the pattern is the program's own; the rest is matched.
+  std::string pat = pattern ? pattern : "*";
+  size_t cut = pat.find_last_of("\\/");
+  std::string folder = std::string(ProgramFolder) + (cut == std::string::npos ? "" : "\\" + pat.substr(0, cut));
+  std::string mask = cut == std::string::npos ? pat : pat.substr(cut + 1);
+  if (mask == "*.*") mask = "*";
+  std::string host = PC_HostPath(folder.c_str());
+  std::vector<std::string> found;
+  int error = 3;  // the path was not found
+  if (DIR* dir = opendir(host.c_str())) {
+    error = 2;  // no file was found
+    while (struct dirent* e = readdir(dir)) {
+      std::string full = host + "/" + e->d_name;
+      struct stat st;
+      if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (WildMatch(mask.c_str(), e->d_name)) found.push_back(e->d_name);
+    }
+    closedir(dir);
+  }
+  if (found.empty()) {
+    Log_Printf("Invalid File Handle. Get Last Error reports %d\n", error);
+    return 1;
+  }
+  std::sort(found.begin(), found.end());
+  int count = 0;
+  for (const std::string& n : found) {
+    if (count >= maximum) break;
+    if (!includeHidden && n[0] == '!') continue;
+    if (n.size() >= (size_t)PC_LIST_NAME_SIZE) continue;
+    char* slot = names + (size_t)count * PC_LIST_NAME_SIZE;
+    memcpy(slot, n.c_str(), n.size() + 1);
+    pointers[count++] = slot;
+  }
+  return count + 1;
 }

@@ -1,6 +1,7 @@
 // Folders and the options file "QV2_OPT.CFG": the program, data, music and movie folders
 // and their search, the VERSION rule and the INSTALL section.
 #pragma once
+#include <cstdint>
 
 constexpr int PC_PATH_SIZE = 256;
 constexpr int PC_OPTION_SIZE = 256;
@@ -28,3 +29,26 @@ void PcSys_SaveOptions();
 void PcSys_FindCdDrive();
 bool PcSys_FileExistsIn(const char* folder, const char* name);
 void PcSys_ResolveInstallPaths();
+
+// Park files: the park editor's 8,192-byte park block stored as <name>.PRK in the program
+// folder; a leading "!" marks a hidden park. Nothing in the program calls these yet.
+constexpr int PC_PARK_FILE_SIZE = 8192;
+constexpr int PC_PARK_NAME_SIZE = 65;  // 64 characters and the NUL
+constexpr int PC_LIST_NAME_SIZE = 260;
+
+// Cuts name at its first '.' and appends extension, in place (name holds size bytes);
+// false, with name unchanged, when the result would not fit.
+bool PcSys_ReplaceExtension(char* name, const char* extension, int size);
+// Gives name the extension ".PRK" (in place) and tells whether that file opens.
+bool PcSys_ParkFileExists(char* name, int size);
+// From disk: reads the park file of name (hidden: "!" + name) into the park map's cell
+// block and makes it the current park; 1 when loaded. Otherwise the park file chooser
+// loads name into data.
+int PcSys_LoadParkFile(const char* name, int fromDisk, int hidden, uint8_t* data);
+// Writes size bytes of data as the park file; the result of the close, or -1.
+int PcSys_SaveParkFile(const char* name, int hidden, const uint8_t* data, int size);
+// Lists the program-folder files matching pattern ('*' and '?', case aside) into slots of
+// PC_LIST_NAME_SIZE characters of names, with a pointer to each in pointers, up to
+// maximum; hidden ones only when asked. Returns the number listed plus one.
+int PcSys_ListParkFiles(const char* pattern, char** pointers, int maximum, char* names,
+                        int includeHidden);

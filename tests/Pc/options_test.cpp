@@ -2,11 +2,14 @@
 
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "Pc/hostfile.h"
 #include "Pc/options.h"
 #include "frontend/vidmenu.h"
+#include "parkeditor/editorglobal.h"
 #include "platform/win32/files.h"
 #include "tests/support/testsupport.h"
 
@@ -176,4 +179,67 @@ TEST(Options, DataPathOfOldVersionFileSurvivesTheEmptying) {
   EXPECT_EQ(Option("VERSION", "VERSION"), "3.2");
   EXPECT_EQ(Option("INSTALL", "DATAPATH"), data);
   EXPECT_EQ(std::string(PackPath), dir.path() + "/elsewhere/Demo.pkr");
+}
+
+TEST(ParkFiles, NamesSaveLoadAndList) {
+  qvtest::ScratchDir dir;
+  qvtest::WriteFile(dir.file("Demo.pkr"), "PKR2");
+  PCinit();
+  char name[PC_PARK_NAME_SIZE] = "mypark.old.ext";
+  EXPECT_TRUE(PcSys_ReplaceExtension(name, ".PRK", sizeof(name)));
+  EXPECT_STREQ(name, "mypark.PRK");
+  char small[8] = "abcdef";
+  EXPECT_FALSE(PcSys_ReplaceExtension(small, ".PRK", sizeof(small)));
+  EXPECT_STREQ(small, "abcdef");
+
+  std::vector<uint8_t> park(PC_PARK_FILE_SIZE);
+  for (size_t i = 0; i < park.size(); i++) park[i] = (uint8_t)(i * 7);
+  EXPECT_EQ(PcSys_SaveParkFile("Skatepark", 1, park.data(), (int)park.size()), 0);
+  EXPECT_EQ(PcSys_SaveParkFile("plain.xyz", 0, park.data(), 100), 0);
+  EXPECT_TRUE(qvtest::FileExists(dir.file("!Skatepark.PRK")));
+  EXPECT_EQ(qvtest::ReadBytes(dir.file("!Skatepark.PRK")), park);
+  char check[PC_PARK_NAME_SIZE] = "!skatepark.sav";
+  EXPECT_TRUE(PcSys_ParkFileExists(check, sizeof(check)));
+  EXPECT_STREQ(check, "!skatepark.PRK");
+
+  // Loading needs the park map in memory; a short file loads nothing.
+  std::vector<uint8_t> cells(PARK_CELL_BLOCK_SIZE, 0xEE);
+  uint8_t* rows[PARK_ROW_COUNT] = {cells.data()};
+  EXPECT_EQ(PcSys_LoadParkFile("Skatepark", 1, 1, nullptr), 0);
+  pParkMapRows = rows;
+  EXPECT_EQ(PcSys_LoadParkFile("plain", 1, 0, nullptr), 0);
+  EXPECT_EQ(cells[0], 0xEE);
+  EXPECT_EQ(PcSys_LoadParkFile("Skatepark", 1, 1, nullptr), 1);
+  EXPECT_TRUE(std::equal(park.begin(), park.end(), cells.begin()));
+  EXPECT_EQ(cells[PC_PARK_FILE_SIZE], 0xEE);
+  EXPECT_STREQ(ParkName, "Skatepark");
+  EXPECT_EQ(ParkIsEmpty, 0);
+  EXPECT_EQ(PcSys_LoadParkFile("missing", 1, 0, nullptr), 0);
+  // A park name never leaves the program folder.
+  EXPECT_EQ(PcSys_SaveParkFile("..\\escape", 0, park.data(), 10), -1);
+  EXPECT_EQ(PcSys_SaveParkFile("sub\\park", 0, park.data(), 10), -1);
+  pParkMapRows = nullptr;
+
+  char names[4 * PC_LIST_NAME_SIZE];
+  char* pointers[4] = {};
+  EXPECT_EQ(PcSys_ListParkFiles("*.prk", pointers, 4, names, 0), 2);
+  EXPECT_STREQ(pointers[0], "plain.PRK");
+  EXPECT_EQ(PcSys_ListParkFiles("*.PRK", pointers, 4, names, 1), 3);
+  EXPECT_STREQ(pointers[0], "!Skatepark.PRK");
+  EXPECT_STREQ(pointers[1], "plain.PRK");
+  EXPECT_EQ(PcSys_ListParkFiles("*.*", pointers, 1, names, 1), 2);  // up to the maximum
+  EXPECT_EQ(PcSys_ListParkFiles("p?ain.*", pointers, 4, names, 0), 2);
+  EXPECT_EQ(PcSys_ListParkFiles("*.none", pointers, 4, names, 1), 1);
+  EXPECT_NE(Log(dir).find("Invalid File Handle. Get Last Error reports 2\n"), std::string::npos);
+}
+
+TEST(ParkFiles, ChooserAndParkName) {
+  qvtest::ScratchDir dir;
+  std::vector<uint8_t> data(PC_PARK_FILE_SIZE);
+  EXPECT_EQ(PcSys_LoadParkFile("park1", 0, 0, data.data()), 0);  // no slot list yet
+  EditorGlobal_SetParkName(nullptr, 1);
+  EXPECT_STREQ(ParkName, "empty park");
+  EXPECT_EQ(ParkIsEmpty, 1);
+  EditorGlobal_SetParkName("a name far longer than the thirty-three characters", 0);
+  EXPECT_EQ(strlen(ParkName), (size_t)PARK_NAME_SIZE - 1);
 }
