@@ -18,6 +18,18 @@ int Log_CountTrailingZeros(uint32_t value);
 void Log_ShowLastError();
 void Log_DumpState();
 
+// The names that Log_D3DError and Log_DSError log ("Unknown" for a code outside the tables).
+const char* Log_D3DErrorName(HRESULT result);
+const char* Log_DSErrorName(HRESULT result);
+
+// The exception report's path: appends text to the log and to the debugger output with
+// async-signal-safe calls only (no lock, no allocation, no stdio). Before the first message of
+// the run has built the log path, only the debugger output receives it.
+void Log_WriteSignalSafe(const char* text);
+// Writes value as upper-case hexadecimal digits, at least minDigits of them, and a NUL at the
+// returned end; out needs room for 17 characters. Safe in a signal handler.
+char* Log_FormatHex(char* out, uint64_t value, int minDigits);
+
 // Stores the source position of an assertion (done whether or not it fails).
 void Log_SetAssertPosition(const char* file, int line);
 

@@ -1,5 +1,27 @@
 // The Windows entry: the window, the message pump, start-up and shutdown.
 #pragma once
+#include <cstdint>
+
 #include "platform/win32/win32.h"
 
+// The pump's result while no quit message has been taken.
+constexpr int WINMAIN_PUMP_RUNNING = 117;
+
+extern HWND MainWindow;
+extern LPSTR CommandLine;
+// 0 from the end of start-up, 1 once the orderly shutdown begins (read by the texture table).
+extern uint8_t ShuttingDown;
+
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
+int WINMAIN_PumpMessages();
+LRESULT CALLBACK WINMAIN_WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void WINMAIN_ShutDown();
+LONG WINMAIN_ReportException(EXCEPTION_POINTERS* exception);
+LONG WINMAIN_ExceptionFilter(EXCEPTION_POINTERS* exception);
+void WINMAIN_StartupHook(LPSTR commandLine, HINSTANCE instance);
+void WINMAIN_PostInitHook();
+
+// Test seams, unset in the program: called with the number of each start-up step (1 to 11)
+// just before it runs; and the game entry that step 10 runs (GameMain).
+extern void (*WinMain_StepHook)(int step);
+extern int (*WinMain_GameEntry)();

@@ -1,4 +1,32 @@
 #include "modes/netgame.h"
 
-void NETGAME_Init(HINSTANCE) {}
-void NETGAME_Close() {}
+#include <cstring>
+
+#include "platform/win32/users.h"
+
+int GLocalPad;
+int GLocalPlayer;
+int NetGameActive;
+char GNetPlayerName[64];
+char GNetSessionName[64];
+
+namespace {
+void ClearConnectionState() {
+  GLocalPad = 0;
+  GLocalPlayer = 0;
+  NetGameActive = 0;
+}
+}  // namespace
+
+void NETGAME_Init(HINSTANCE) {
+  ClearConnectionState();
+  DWORD size = sizeof(GNetPlayerName);
+  if (!GetUserNameA(GNetPlayerName, &size)) {
+    size = sizeof(GNetPlayerName);
+    if (!GetComputerNameA(GNetPlayerName, &size)) strcpy(GNetPlayerName, "Player");
+  }
+  GNetPlayerName[sizeof(GNetPlayerName) - 1] = 0;
+  strcpy(GNetSessionName, GNetPlayerName);
+}
+
+void NETGAME_Close() { ClearConnectionState(); }

@@ -2,5 +2,18 @@
 #pragma once
 #include "platform/win32/win32.h"
 
+// The pad whose word the local keyboard, joystick and mouse build (0 or 1).
+extern int GLocalPad;
+// The player whose view this computer draws in a network game (0 or 1).
+extern int GLocalPlayer;
+// Set while a network game runs.
+extern int NetGameActive;
+// The local player's name and the name of a session it hosts.
+extern char GNetPlayerName[64];
+extern char GNetSessionName[64];
+
+// Network start-up at program start: clears the network state and takes the player's name
+// from the user name, else the computer name, else "Player".
 void NETGAME_Init(HINSTANCE instance);
+// Ends any session and zeroes the network state; safe when none exists.
 void NETGAME_Close();
