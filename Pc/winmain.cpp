@@ -29,6 +29,7 @@ uint8_t ShuttingDown;
 
 void (*WinMain_StepHook)(int step);
 int (*WinMain_GameEntry)() = GameMain;
+LRESULT (*WinMain_DefWindowProc)(HWND, UINT, WPARAM, LPARAM) = DefWindowProcA;
 
 namespace {
 
@@ -151,7 +152,7 @@ LRESULT CALLBACK WINMAIN_WindowProc(HWND window, UINT message, WPARAM wParam, LP
       PCunloadPack();
       WINMAIN_ShutDown();
       Mem_DestroyPool();
-      LRESULT result = DefWindowProcA(window, message, wParam, lParam);
+      LRESULT result = WinMain_DefWindowProc(window, message, wParam, lParam);
       // Closed in the middle of play: everything is released and the pool is gone, so no
       // game code may run on. The process ends here, as after a normal quit.
       if (GameRunning) ExitProcess(0);
@@ -182,7 +183,7 @@ LRESULT CALLBACK WINMAIN_WindowProc(HWND window, UINT message, WPARAM wParam, LP
     default:
       break;
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return WinMain_DefWindowProc(window, message, wParam, lParam);
 }
 
 void WINMAIN_ShutDown() {

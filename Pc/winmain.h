@@ -21,7 +21,9 @@ LONG WINMAIN_ExceptionFilter(EXCEPTION_POINTERS* exception);
 void WINMAIN_StartupHook(LPSTR commandLine, HINSTANCE instance);
 void WINMAIN_PostInitHook();
 
-// Test seams, unset in the program: called with the number of each start-up step (1 to 11)
-// just before it runs; and the game entry that step 10 runs (GameMain).
+// Test seams. The step hook (unset in the program) is called with the number of each start-up
+// step (1 to 11) just before it runs; step 10 runs the game entry (GameMain); the window
+// procedure's default processing is DefWindowProcA.
 extern void (*WinMain_StepHook)(int step);
 extern int (*WinMain_GameEntry)();
+extern LRESULT (*WinMain_DefWindowProc)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
