@@ -199,7 +199,7 @@ void WINMAIN_ShutDown() {
 // Runs inside the fault handler: only async-signal-safe calls, text built by hand.
 LONG WINMAIN_ReportException(EXCEPTION_POINTERS* exception) {
   char line[128];
-  if (pNextPrim > GPolyBufferEnd) {
+  if (uintptr_t(pNextPrim) > uintptr_t(GPolyBufferEnd)) {
     char* p = line;
     for (const char* s = "\t\tToo Many Polygons... "; *s;) *p++ = *s++;
     p = Log_FormatHex(p, uintptr_t(pNextPrim), 8);
