@@ -14,10 +14,7 @@
 #include "platform/dsound/dserr.h"
 #include "platform/win32/debug.h"
 #include "platform/win32/lasterror.h"
-#if __has_include("platform/win32/msgbox.h")
 #include "platform/win32/msgbox.h"
-#define QV_HAVE_MESSAGEBOX 1
-#endif
 
 char AssertFile[256];
 int AssertLine;
@@ -383,11 +380,7 @@ void Log_ShowLastError() {
   if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, GetLastError(), 0, text,
                       sizeof(text), nullptr))
     text[0] = 0;
-#ifdef QV_HAVE_MESSAGEBOX
   MessageBoxA(nullptr, text, "GetLastError", MB_OK | MB_ICONINFORMATION);
-#else
-  OutputDebugStringA(text);
-#endif
 }
 
 void Log_DumpState() {

@@ -70,7 +70,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
   PCinit();
 
   Step(4);
-  snprintf(OptionsFilePath, 512, "%s%s%s", ProgramFolder, "\\", "QV2_OPT.CFG");
+  PcSys_BuildOptionsFilePath();
   PcSys_LoadOptions();
   PcSys_SaveOptions();
 

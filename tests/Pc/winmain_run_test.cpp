@@ -10,6 +10,7 @@
 // game entry, shuts down and ends with 0.
 TEST(WinMainRun, ProgramStartsReachesTheGameAndEndsCleanly) {
   qvtest::ScratchDir dir;
+  qvtest::WriteFile(dir.file("Demo.pkr"), "");  // the data folder's pack (empty: not loaded)
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -26,9 +27,12 @@ TEST(WinMainRun, ProgramStartsReachesTheGameAndEndsCleanly) {
   EXPECT_EQ(log.rfind("LOG: ", 0), 0u);
   size_t compiled = log.find("\n\nCompiled: ");
   ASSERT_NE(compiled, std::string::npos);
+  size_t ran = log.find("EXE RAN FROM: " + dir.path() + "\r\n");
+  ASSERT_NE(ran, std::string::npos);
+  EXPECT_LT(compiled, ran);
   size_t up = log.find("DirectX and Direct3D Are Up\r\n");
   ASSERT_NE(up, std::string::npos);
-  EXPECT_LT(compiled, up);
+  EXPECT_LT(ran, up);
   // Both shutdowns of the normal end ran, so the game entry was reached and returned.
   size_t first = log.find("WINMAIN_ShutDown \n", up);
   ASSERT_NE(first, std::string::npos);

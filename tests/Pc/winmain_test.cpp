@@ -41,6 +41,12 @@ size_t Count(const std::string& text, const std::string& what) {
 
 std::string Log(const qvtest::ScratchDir& dir) { return qvtest::ReadFile(dir.file("QVPCERR.LOG")); }
 
+// A scratch folder that the start-up takes for the program's data folder: it holds the pack
+// (empty here; the pack then refuses to load, which start-up survives).
+struct DataFolder : qvtest::ScratchDir {
+  DataFolder() { qvtest::WriteFile(file("Demo.pkr"), ""); }
+};
+
 char CommandText[] = "-test";
 
 }  // namespace
@@ -56,7 +62,7 @@ TEST(WinMain, QuitWaitingAtStep7Or9EndsStartUpWithItsCode) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      qvtest::ScratchDir dir;
+      DataFolder dir;
       QuitStep = c.step;
       QuitCode = c.code;
       WinMain_StepHook = PostQuitAtStep;
@@ -76,7 +82,7 @@ TEST(WinMain, QuitWaitingAtStep7Or9EndsStartUpWithItsCode) {
 }
 
 TEST(WinMain, NormalRunReachesTheGameAndShutsDownTwice) {
-  qvtest::ScratchDir dir;
+  DataFolder dir;
   WinMain_GameEntry = [] {
     Mem_CreatePool();
     EntryRuns++;
@@ -107,7 +113,7 @@ TEST(WinMain, NormalRunReachesTheGameAndShutsDownTwice) {
 }
 
 TEST(WinMain, ClassAlreadyRegisteredReturnsMinusOne) {
-  qvtest::ScratchDir dir;
+  DataFolder dir;
   WNDCLASSA taken{};
   taken.lpfnWndProc = DefWindowProcA;
   taken.lpszClassName = "Quarvel";
@@ -126,7 +132,7 @@ TEST(WinMain, ShutDownTwiceOnlyRepeatsTheLogLine) {
 }
 
 TEST(WinMain, CloseInTheMiddleOfPlayEndsTheProcessWithNoGameCodeAfter) {
-  qvtest::ScratchDir dir;
+  DataFolder dir;
   std::string marker = dir.file("ran-on");
   EXPECT_EXIT(
       {
@@ -276,7 +282,7 @@ TEST(WinMain, ExceptionReportLines) {
 // A real fault in the game entry: the report is written, then the process dies of the fault
 // without the orderly shutdown.
 TEST(WinMain, FaultInTheGameIsReportedAndEndsTheProcess) {
-  qvtest::ScratchDir dir;
+  DataFolder dir;
   EXPECT_EXIT(
       {
         WinMain_GameEntry = [] {
