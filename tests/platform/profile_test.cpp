@@ -145,3 +145,15 @@ TEST(Profile, UnreadableFileIsNotReplaced) {
   EXPECT_FALSE(WritePrivateProfileStringA("A", "x", "1", dir.file("opt.cfg").c_str()));
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("opt.cfg")));
 }
+
+#include "platform/win32/msgbox.h"
+
+// Without a display the box goes to standard error and answers at once.
+TEST(MessageBox, HeadlessAnswersFirstButton) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(MessageBoxA(nullptr, "Cannot locate data files.", "QRVL2 PC Error", MB_ICONWARNING), IDOK);
+  EXPECT_EQ(MessageBoxA(nullptr, "Sure?", "Question", MB_YESNO | MB_ICONQUESTION), IDYES);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("QRVL2 PC Error: Cannot locate data files.\n"), std::string::npos);
+  EXPECT_NE(err.find("Question: Sure?\n"), std::string::npos);
+}
