@@ -28,7 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GetPrivateProfileStringA(nullptr, nullptr, nullptr, list, sizeof(list), file);
   GetPrivateProfileStringA("CONTROLS", nullptr, nullptr, list, sizeof(list), file);
   GetPrivateProfileStringA("CONTROLS", "JOYPAD", "", list, 8, file);
-  GetPrivateProfileIntA("VIDEO", "SETTINGS", 3, file);
   // The writer must keep every other line of whatever it finds.
   PcSys_WriteOption("VERSION", "VERSION", "3.2");
   PcSys_WriteOption("CONTROLS", "JOYPAD", "1,2,3,4,5,6,7,8,9,10\n");

@@ -19,12 +19,8 @@ DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
 
 UINT GetDriveTypeA(LPCSTR root) {
   if (!root) return DRIVE_FIXED;
-  if (isalpha((unsigned char)root[0]) && root[1] == ':') {
-    // "X:", "X:\" or "X:/" name a drive letter, which this host does not have.
-    if (root[2] == 0 || ((root[2] == '\\' || root[2] == '/') && root[3] == 0))
-      return DRIVE_NO_ROOT_DIR;
-    return DRIVE_NO_ROOT_DIR;
-  }
+  // "X:", "X:\" and anything below them name a drive letter, which this host has not.
+  if (isalpha((unsigned char)root[0]) && root[1] == ':') return DRIVE_NO_ROOT_DIR;
   std::string path(root);
   for (char& c : path)
     if (c == '\\') c = '/';

@@ -226,15 +226,6 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
   return CopyOut(def, out, size);
 }
 
-UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
-  if (!section || !key) return (UINT)defaultValue;
-  char buf[64];
-  char none[] = "\x01";
-  GetPrivateProfileStringA(section, key, none, buf, sizeof(buf), fileName);
-  if (strcmp(buf, none) == 0) return (UINT)defaultValue;
-  return (UINT)strtol(buf, nullptr, 10);
-}
-
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
   if (!section && !key && !value) return FALSE;  // cache flush: nothing is cached
   if (!section || !fileName || !fileName[0]) return FALSE;

@@ -12,9 +12,6 @@
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out,
                                DWORD size, LPCSTR fileName);
 
-// The value as a decimal integer (leading digits only), or the default when missing.
-UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
-
 // Sets key in section to value, creating the file, the section and the key as needed.
 // A null value deletes the key, a null key the whole section. A value ends at its first
 // line break (a trailing newline ends the line in the file). With all three null it

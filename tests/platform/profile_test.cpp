@@ -79,8 +79,6 @@ TEST(Profile, ListsSectionsAndKeys) {
   EXPECT_EQ(std::string(buf, n + 1), std::string("A\0B\0\0", 5));
   n = GetPrivateProfileStringA("a", nullptr, nullptr, buf, sizeof(buf), f.c_str());
   EXPECT_EQ(std::string(buf, n + 1), std::string("x\0y\0\0", 5));
-  EXPECT_EQ(GetPrivateProfileIntA("A", "y", 7, f.c_str()), 2u);
-  EXPECT_EQ(GetPrivateProfileIntA("A", "z", 7, f.c_str()), 7u);
 }
 
 TEST(Profile, WritesCreateAndReplace) {
