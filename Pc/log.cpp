@@ -10,6 +10,7 @@
 #include <mutex>
 #include <unistd.h>
 
+#include "core/memory.h"
 #include "platform/ddraw/dderr.h"
 #include "platform/dsound/dserr.h"
 #include "platform/win32/debug.h"
@@ -386,6 +387,7 @@ void Log_ShowLastError() {
 void Log_DumpState() {
   uintptr_t sp = uintptr_t(__builtin_frame_address(0));
   Log_Printf("Regs: SP=%X  ESP=%" PRIXPTR "  ", unsigned(sp & 0xFFFF), sp);
-  Log_Printf("Mem: High=%d Now=%d  ", 0, 0);
+  // The main heap's low mark (where memory counts as low) and its bytes in use now.
+  Log_Printf("Mem: High=%d Now=%d  ", int(MemLowMark), int(MemBytesInUse[1]));
   Log_Printf("\n");
 }

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "Pc/log.h"
+#include "core/memory.h"
+#include "platform/win32/lasterror.h"
 #include "tests/support/testsupport.h"
 
 // The log is built once per process; each test runs in its own process.
@@ -143,4 +145,28 @@ TEST(Log, MessagesFromTwoThreadsStayWhole) {
   for (std::string line; std::getline(lines, line); count++)
     EXPECT_TRUE(line == std::string(100, 'm') || line == std::string(100, 'g')) << line;
   EXPECT_EQ(count, 400);
+}
+
+TEST(Log, DumpStateLogsTheStackPointerAndTheMainHeap) {
+  qvtest::ScratchDir dir;
+  Log_Printf("start\n");
+  MemLowMark = 1000;
+  MemBytesInUse[1] = 250;
+  Log_DumpState();
+  std::string log = qvtest::ReadFile(dir.file("QVPCERR.LOG"));
+  std::string dump = log.substr(log.find("start\n") + 6);
+  unsigned low = 0;
+  unsigned long long full = 0;
+  ASSERT_EQ(sscanf(dump.c_str(), "Regs: SP=%X  ESP=%llX  ", &low, &full), 2) << dump;
+  EXPECT_EQ(low, unsigned(full & 0xFFFF));
+  EXPECT_NE(dump.find("  Mem: High=1000 Now=250  \n"), std::string::npos) << dump;
+}
+
+TEST(Log, ShowLastErrorShowsTheSystemTextOfTheLastError) {
+  SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+  ::testing::internal::CaptureStderr();
+  Log_ShowLastError();  // headless, the box goes to standard error
+  std::string shown = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(shown.find("GetLastError"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Class already exists."), std::string::npos) << shown;
 }

@@ -81,6 +81,20 @@ TEST(WinMain, QuitWaitingAtStep7Or9EndsStartUpWithItsCode) {
   }
 }
 
+// The window closed while start-up pumps (an interrupt or the user): the close handling runs,
+// its quit message ends start-up with 0 and the game never starts.
+TEST(WinMain, CloseDuringStartUpEndsItWithZero) {
+  DataFolder dir;
+  WinMain_GameEntry = CountingEntry;
+  WinMain_StepHook = [](int step) {
+    if (step == 7) PostMessageA(MainWindow, WM_CLOSE, 0, 0);
+  };
+  EXPECT_EQ(WinMain(nullptr, nullptr, CommandText, SW_SHOWNORMAL), 0);
+  EXPECT_EQ(EntryRuns, 0);
+  EXPECT_FALSE(IsWindow(MainWindow));
+  EXPECT_EQ(Count(Log(dir), "WINMAIN_ShutDown \n"), 1u);
+}
+
 TEST(WinMain, NormalRunReachesTheGameAndShutsDownTwice) {
   DataFolder dir;
   WinMain_GameEntry = [] {
