@@ -1,7 +1,7 @@
 // Inside the platform layer only: force-feedback effect descriptions turned into SDL haptic
 // effects.
 #pragma once
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 #include "platform/dinput/dinput.h"
 
