@@ -7,7 +7,17 @@
 #include <cstring>
 
 #include "Pc/log.h"
+#include "Pc/options.h"
 #include "core/paddeps.h"
+#include "platform/dinput/win32input.h"
+#include "platform/win32/profile.h"
+
+#define QV_DEFAULT __attribute__((weak))
+QV_DEFAULT int GMenuPlayer = 0;
+QV_DEFAULT uint8_t GCursorShown = 0;
+QV_DEFAULT void Mouse_LoadCursors() { GCursorShown = 1; }
+QV_DEFAULT void Mouse_FreeCursors() { GCursorShown = 0; }
+QV_DEFAULT void Mouse_SetPosition(int, int, int) {}
 
 SDXInput DXInput;
 SDXKeyboard DXKeyboard;

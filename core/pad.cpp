@@ -5,9 +5,19 @@
 
 #include "Pc/log.h"
 #include "Pc/pcinput.h"
-#include "core/paddeps.h"
 
 SPad Pads[NUMPADS];
+
+#define QV_DEFAULT __attribute__((weak))
+QV_DEFAULT int GMirrorMode = 0;
+QV_DEFAULT int GGameType = 0;
+QV_DEFAULT int GAutoTest = 0;
+QV_DEFAULT void PsxLib_PadInit(uint8_t*, uint8_t*) {}
+QV_DEFAULT void PsxLib_PadStart() {}
+QV_DEFAULT int PsxLib_PadSetMode(int, int, int) { return 0; }
+QV_DEFAULT int PsxLib_PadGetState(int) { return 0; }
+QV_DEFAULT void PsxLib_PadSetActuators(int, uint8_t*, int) {}
+QV_DEFAULT int PsxLib_PadAlignActuators(int, uint8_t*) { return 0; }
 
 namespace {
 

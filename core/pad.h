@@ -86,3 +86,16 @@ void Pad_StopMotor(int pad, int motor);
 void Pad_SetAnalogMode();
 int Pad_AnyPressed();
 int Pad_MapAxis(int raw, int minimum, int maximum, int centre);
+
+// Services of other subsystems that the pads use. Until the module that owns one is linked, a
+// weak default in core/pad.cpp stands in for it (the owner's definition replaces it).
+extern int GMirrorMode;  // set while the "Level flip" cheat is on
+extern int GGameType;    // EGameType; 7 is HORSE
+extern int GAutoTest;    // the automatic test driver's switch
+// The console pad library (no pad state on PC).
+void PsxLib_PadInit(uint8_t* buffer1, uint8_t* buffer2);
+void PsxLib_PadStart();
+int PsxLib_PadSetMode(int port, int offset, int lock);
+int PsxLib_PadGetState(int port);
+void PsxLib_PadSetActuators(int port, uint8_t* table, int length);
+int PsxLib_PadAlignActuators(int port, uint8_t* table);

@@ -559,6 +559,7 @@ HRESULT Device::GetProperty(REFGUID property, LPDIPROPHEADER header) {
 
 HRESULT Device::Acquire() {
   if (!mFormat) return DIERR_INVALIDPARAM;
+  Win32_PumpSDLEvents();  // focus and unplugging are current
   if (mAcquired && !mLost) return DI_NOEFFECT;
   if (mRemoved) return DIERR_INPUTLOST;
   if ((mCoop & DISCL_FOREGROUND) && !L().foreground) return DIERR_OTHERAPPHASPRIO;
