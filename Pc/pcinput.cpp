@@ -10,7 +10,6 @@
 #include "Pc/options.h"
 #include "core/paddeps.h"
 #include "platform/dinput/win32input.h"
-#include "platform/win32/profile.h"
 
 #define QV_DEFAULT __attribute__((weak))
 QV_DEFAULT int GMenuPlayer = 0;
@@ -304,11 +303,11 @@ void PcInput_OnMouseButton(UINT message) {
 void PcInput_SetCursorPos(int x, int y) { SetCursorPos(x, y); }
 
 void PcInput_LoadControls() {
-  char def[160], value[160];
+  char def[PC_OPTION_SIZE], value[PC_OPTION_SIZE];
   snprintf(def, sizeof(def), "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d\n", JoypadMap[0], JoypadMap[1],
            JoypadMap[2], JoypadMap[3], JoypadMap[4], JoypadMap[5], JoypadMap[6], JoypadMap[7],
            JoypadMap[8], JoypadMap[9]);
-  GetPrivateProfileStringA("CONTROLS", "JOYPAD", def, value, sizeof(value), OptionsFilePath);
+  PcSys_ReadOption("CONTROLS", "JOYPAD", def, value);
   int joy[10];
   if (ParseInts(value, 10, joy, INT32_MIN, INT32_MAX))
     memcpy(JoypadMap, joy, sizeof(JoypadMap));
@@ -318,7 +317,7 @@ void PcInput_LoadControls() {
   for (SKeyBinding& row : KeyBindings) {
     snprintf(def, sizeof(def), "%d,%d,%d,%d", row.codes[0], row.codes[1], row.codes[2],
              row.codes[3]);
-    GetPrivateProfileStringA("CONTROLS", row.name, def, value, sizeof(value), OptionsFilePath);
+    PcSys_ReadOption("CONTROLS", row.name, def, value);
     int codes[4];
     if (!ParseInts(value, 4, codes, 0, 255)) {
       Log_Printf("Bad CONTROLS entry %s \"%s\": keeping the current keys\n", row.name, value);
@@ -329,15 +328,15 @@ void PcInput_LoadControls() {
 }
 
 void PcInput_SaveControls() {
-  char value[160];
+  char value[PC_OPTION_SIZE];
   snprintf(value, sizeof(value), "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d\n", JoypadMap[0], JoypadMap[1],
            JoypadMap[2], JoypadMap[3], JoypadMap[4], JoypadMap[5], JoypadMap[6], JoypadMap[7],
            JoypadMap[8], JoypadMap[9]);
-  WritePrivateProfileStringA("CONTROLS", "JOYPAD", value, OptionsFilePath);
+  PcSys_WriteOption("CONTROLS", "JOYPAD", value);
   for (const SKeyBinding& row : KeyBindings) {
     snprintf(value, sizeof(value), "%d,%d,%d,%d", row.codes[0], row.codes[1], row.codes[2],
              row.codes[3]);
-    WritePrivateProfileStringA("CONTROLS", row.name, value, OptionsFilePath);
+    PcSys_WriteOption("CONTROLS", row.name, value);
   }
 }
 
