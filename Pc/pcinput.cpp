@@ -8,7 +8,7 @@
 
 #include "Pc/log.h"
 #include "Pc/options.h"
-#include "core/paddeps.h"
+#include "modes/netgame.h"
 #include "platform/dinput/win32input.h"
 
 #define QV_DEFAULT __attribute__((weak))
