@@ -279,19 +279,20 @@ struct DIEFFECT {
 typedef DIEFFECT* LPDIEFFECT;
 typedef const DIEFFECT* LPCDIEFFECT;
 
-class IUnknown {
- public:
-  virtual HRESULT QueryInterface(REFIID riid, LPVOID* object) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
-
- protected:
-  virtual ~IUnknown() = default;
-};
+// The COM base is only named here (an outer object for aggregation, always refused); each
+// interface root declares the reference-counting calls itself, so this header and the other
+// DirectX headers can be included together.
+struct IUnknown;
 typedef IUnknown* LPUNKNOWN;
 
-class IDirectInputEffect : public IUnknown {
+#define QV_DINPUT_UNKNOWN_METHODS                                   \
+  virtual HRESULT QueryInterface(REFIID riid, LPVOID* object) = 0; \
+  virtual ULONG AddRef() = 0;                                       \
+  virtual ULONG Release() = 0;
+
+class IDirectInputEffect {
  public:
+  QV_DINPUT_UNKNOWN_METHODS
   virtual HRESULT GetEffectGuid(LPGUID guid) = 0;
   virtual HRESULT GetParameters(LPDIEFFECT effect, DWORD flags) = 0;
   virtual HRESULT SetParameters(LPCDIEFFECT effect, DWORD flags) = 0;
@@ -300,11 +301,15 @@ class IDirectInputEffect : public IUnknown {
   virtual HRESULT GetEffectStatus(LPDWORD flags) = 0;
   virtual HRESULT Download() = 0;
   virtual HRESULT Unload() = 0;
+
+ protected:
+  virtual ~IDirectInputEffect() = default;
 };
 typedef IDirectInputEffect* LPDIRECTINPUTEFFECT;
 
-class IDirectInputDeviceA : public IUnknown {
+class IDirectInputDeviceA {
  public:
+  QV_DINPUT_UNKNOWN_METHODS
   virtual HRESULT GetProperty(REFGUID property, LPDIPROPHEADER header) = 0;
   virtual HRESULT SetProperty(REFGUID property, LPCDIPROPHEADER header) = 0;
   virtual HRESULT Acquire() = 0;
@@ -316,6 +321,9 @@ class IDirectInputDeviceA : public IUnknown {
   virtual HRESULT SetEventNotification(HANDLE event) = 0;
   virtual HRESULT SetCooperativeLevel(HWND window, DWORD flags) = 0;
   virtual HRESULT GetDeviceInfo(LPDIDEVICEINSTANCEA instance) = 0;
+
+ protected:
+  virtual ~IDirectInputDeviceA() = default;
 };
 typedef IDirectInputDeviceA* LPDIRECTINPUTDEVICEA;
 
@@ -330,12 +338,16 @@ typedef IDirectInputDevice2A* LPDIRECTINPUTDEVICE2A;
 class IDirectInputDevice7A : public IDirectInputDevice2A {};
 typedef IDirectInputDevice7A* LPDIRECTINPUTDEVICE7A;
 
-class IDirectInputA : public IUnknown {
+class IDirectInputA {
  public:
+  QV_DINPUT_UNKNOWN_METHODS
   virtual HRESULT CreateDevice(REFGUID instance, LPDIRECTINPUTDEVICEA* out, LPUNKNOWN outer) = 0;
   virtual HRESULT EnumDevices(DWORD devType, LPDIENUMDEVICESCALLBACKA callback, LPVOID ref,
                               DWORD flags) = 0;
   virtual HRESULT GetDeviceStatus(REFGUID instance) = 0;
+
+ protected:
+  virtual ~IDirectInputA() = default;
 };
 typedef IDirectInputA* LPDIRECTINPUTA;
 
