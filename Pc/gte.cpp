@@ -29,12 +29,28 @@ int32_t GteLeadingZeros;
 
 namespace {
 
+// The clamps test the range with one unsigned comparison, a branch that is almost never
+// taken on the hot paths (values in range are the rule).
 inline int16_t ClampSigned(int32_t v) {
-  return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+  if (__builtin_expect(uint32_t(v) + 32768u > 65535u, 0)) v = v < 0 ? -32768 : 32767;
+  return static_cast<int16_t>(v);
 }
 
 inline int16_t ClampPositive(int32_t v) {
-  return static_cast<int16_t>(v < 0 ? 0 : (v > 32767 ? 32767 : v));
+  if (__builtin_expect(uint32_t(v) > 32767u, 0)) v = v < 0 ? 0 : 32767;
+  return static_cast<int16_t>(v);
+}
+
+// Clamp to low..1023.
+inline int32_t ClampScreen(int32_t v, int32_t low) {
+  if (__builtin_expect(uint32_t(v) - uint32_t(low) > uint32_t(1023 - low), 0))
+    v = v < low ? low : 1023;
+  return v;
+}
+
+inline int32_t ClampDepth(int32_t z) {
+  if (__builtin_expect(uint32_t(z) > 65535u, 0)) z = z < 0 ? 0 : 65535;
+  return z;
 }
 
 // Row i of m times (x, y, z), summed in wrapping 32-bit arithmetic.
@@ -49,16 +65,29 @@ enum class Sat { Signed, Positive };
 template <bool Shift, Sat S>
 inline void MatrixTimes(const int16_t (&m)[3][3], const int16_t (&v)[3], const int32_t* add) {
   const int32_t x = v[0], y = v[1], z = v[2];
-  for (int i = 0; i < 3; i++) {
-    int32_t sum = RowSum(m, i, x, y, z);
-    if (Shift) sum >>= 12;
-    if (add) sum += add[i];
-    GteMAC[i] = sum;
+  int32_t s0 = RowSum(m, 0, x, y, z), s1 = RowSum(m, 1, x, y, z), s2 = RowSum(m, 2, x, y, z);
+  if (Shift) {
+    s0 >>= 12;
+    s1 >>= 12;
+    s2 >>= 12;
   }
-  if (S == Sat::Signed)
-    Gte_Saturate();
-  else
-    Gte_SaturatePositive();
+  if (add) {
+    s0 += add[0];
+    s1 += add[1];
+    s2 += add[2];
+  }
+  GteMAC[0] = s0;
+  GteMAC[1] = s1;
+  GteMAC[2] = s2;
+  if (S == Sat::Signed) {
+    GteIR[0] = ClampSigned(s0);
+    GteIR[1] = ClampSigned(s1);
+    GteIR[2] = ClampSigned(s2);
+  } else {
+    GteIR[0] = ClampPositive(s0);
+    GteIR[1] = ClampPositive(s1);
+    GteIR[2] = ClampPositive(s2);
+  }
 }
 
 // Perspective divide of one transformed point, clamped to -low..1023 on both axes, packed as
@@ -69,16 +98,14 @@ inline uint32_t Project(int32_t ir1, int32_t ir2, int32_t z, int32_t low) {
   const int32_t h = (GteProjection << 12) / z;
   int32_t x = ((ir1 * h) >> 12) + GteScreenOffset[0];
   int32_t y = ((ir2 * h) >> 12) + GteScreenOffset[1];
-  x = x < low ? low : (x > 1023 ? 1023 : x);
-  y = y < low ? low : (y > 1023 ? 1023 : y);
+  x = ClampScreen(x, low);
+  y = ClampScreen(y, low);
   return uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16;
 }
 
 inline void StorePoint(int slot, uint32_t packed) {
   std::memcpy(&GteScreenXY[slot], &packed, sizeof packed);
 }
-
-inline int32_t ClampDepth(int32_t z) { return z < 0 ? 0 : (z > 65535 ? 65535 : z); }
 
 }  // namespace
 
