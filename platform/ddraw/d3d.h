@@ -1,0 +1,451 @@
+// Direct3D 7: the device list, the device and its drawing calls with pre-transformed vertices.
+#pragma once
+#include "platform/ddraw/ddraw.h"
+
+// ---------------------------------------------------------------------------------------------
+// Result codes (documented values).
+#ifndef D3D_OK
+#define D3D_OK DD_OK
+#endif
+#ifndef D3DERR_INVALID_DEVICE
+#define D3DERR_INVALID_DEVICE MAKE_DDHRESULT(705)
+#endif
+#ifndef D3DERR_INITFAILED
+#define D3DERR_INITFAILED MAKE_DDHRESULT(706)
+#endif
+#ifndef D3DERR_INVALIDPRIMITIVETYPE
+#define D3DERR_INVALIDPRIMITIVETYPE MAKE_DDHRESULT(736)
+#endif
+#ifndef D3DERR_INVALIDVERTEXTYPE
+#define D3DERR_INVALIDVERTEXTYPE MAKE_DDHRESULT(737)
+#endif
+#ifndef D3DERR_ZBUFF_NEEDS_SYSTEMMEMORY
+#define D3DERR_ZBUFF_NEEDS_SYSTEMMEMORY MAKE_DDHRESULT(745)
+#endif
+#ifndef D3DERR_ZBUFF_NEEDS_VIDEOMEMORY
+#define D3DERR_ZBUFF_NEEDS_VIDEOMEMORY MAKE_DDHRESULT(746)
+#endif
+#ifndef D3DERR_SCENE_IN_SCENE
+#define D3DERR_SCENE_IN_SCENE MAKE_DDHRESULT(760)
+#endif
+#ifndef D3DERR_SCENE_NOT_IN_SCENE
+#define D3DERR_SCENE_NOT_IN_SCENE MAKE_DDHRESULT(761)
+#endif
+#ifndef D3DERR_INVALIDVERTEXFORMAT
+#define D3DERR_INVALIDVERTEXFORMAT MAKE_DDHRESULT(2048)
+#endif
+#ifndef D3DERR_ZBUFFER_NOTPRESENT
+#define D3DERR_ZBUFFER_NOTPRESENT MAKE_DDHRESULT(2070)
+#endif
+#ifndef D3DERR_STENCILBUFFER_NOTPRESENT
+#define D3DERR_STENCILBUFFER_NOTPRESENT MAKE_DDHRESULT(2071)
+#endif
+#ifndef D3DERR_UNSUPPORTEDCOLOROPERATION
+#define D3DERR_UNSUPPORTEDCOLOROPERATION MAKE_DDHRESULT(2073)
+#endif
+
+// Device identifiers: the hardware rasteriser, the hardware device with transform and lighting
+// (never offered here) and the RGB software device.
+extern const GUID IID_IDirect3DHALDevice;
+extern const GUID IID_IDirect3DTnLHalDevice;
+extern const GUID IID_IDirect3DRGBDevice;
+typedef const GUID& REFCLSID;
+
+typedef float D3DVALUE;
+typedef DWORD D3DCOLOR;
+
+#define D3DENUMRET_CANCEL DDENUMRET_CANCEL
+#define D3DENUMRET_OK DDENUMRET_OK
+
+// ---------------------------------------------------------------------------------------------
+// Records.
+
+struct D3DPRIMCAPS {
+  DWORD dwSize;
+  DWORD dwMiscCaps;
+  DWORD dwRasterCaps;
+  DWORD dwZCmpCaps;
+  DWORD dwSrcBlendCaps;
+  DWORD dwDestBlendCaps;
+  DWORD dwAlphaCmpCaps;
+  DWORD dwShadeCaps;
+  DWORD dwTextureCaps;
+  DWORD dwTextureFilterCaps;
+  DWORD dwTextureBlendCaps;
+  DWORD dwTextureAddressCaps;
+  DWORD dwStippleWidth;
+  DWORD dwStippleHeight;
+};
+
+struct D3DDEVICEDESC7 {
+  DWORD dwDevCaps;
+  D3DPRIMCAPS dpcLineCaps;
+  D3DPRIMCAPS dpcTriCaps;
+  DWORD dwDeviceRenderBitDepth;
+  DWORD dwDeviceZBufferBitDepth;
+  DWORD dwMinTextureWidth;
+  DWORD dwMinTextureHeight;
+  DWORD dwMaxTextureWidth;
+  DWORD dwMaxTextureHeight;
+  DWORD dwMaxTextureRepeat;
+  DWORD dwMaxTextureAspectRatio;
+  DWORD dwMaxAnisotropy;
+  D3DVALUE dvGuardBandLeft;
+  D3DVALUE dvGuardBandTop;
+  D3DVALUE dvGuardBandRight;
+  D3DVALUE dvGuardBandBottom;
+  D3DVALUE dvExtentsAdjust;
+  DWORD dwStencilCaps;
+  DWORD dwFVFCaps;
+  DWORD dwTextureOpCaps;
+  WORD wMaxTextureBlendStages;
+  WORD wMaxSimultaneousTextures;
+  DWORD dwMaxActiveLights;
+  D3DVALUE dvMaxVertexW;
+  GUID deviceGUID;
+  WORD wMaxUserClipPlanes;
+  WORD wMaxVertexBlendMatrices;
+  DWORD dwVertexProcessingCaps;
+  DWORD dwReserved1;
+  DWORD dwReserved2;
+  DWORD dwReserved3;
+  DWORD dwReserved4;
+};
+typedef D3DDEVICEDESC7* LPD3DDEVICEDESC7;
+
+struct D3DVIEWPORT7 {
+  DWORD dwX;
+  DWORD dwY;
+  DWORD dwWidth;
+  DWORD dwHeight;
+  D3DVALUE dvMinZ;
+  D3DVALUE dvMaxZ;
+};
+typedef D3DVIEWPORT7* LPD3DVIEWPORT7;
+
+struct D3DRECT {
+  LONG x1, y1, x2, y2;
+};
+typedef D3DRECT* LPD3DRECT;
+
+// A pre-transformed, pre-lit vertex (format D3DFVF_TLVERTEX).
+struct D3DTLVERTEX {
+  D3DVALUE sx, sy, sz;
+  D3DVALUE rhw;
+  D3DCOLOR color;
+  D3DCOLOR specular;
+  D3DVALUE tu, tv;
+};
+static_assert(sizeof(D3DTLVERTEX) == 32, "D3DTLVERTEX is 32 bytes");
+
+// ---------------------------------------------------------------------------------------------
+// Capability bits.
+#define D3DDEVCAPS_FLOATTLVERTEX 0x00000001
+#define D3DDEVCAPS_EXECUTESYSTEMMEMORY 0x00000010
+#define D3DDEVCAPS_TLVERTEXSYSTEMMEMORY 0x00000040
+#define D3DDEVCAPS_TEXTURESYSTEMMEMORY 0x00000100
+#define D3DDEVCAPS_TEXTUREVIDEOMEMORY 0x00000200
+#define D3DDEVCAPS_DRAWPRIMTLVERTEX 0x00000400
+#define D3DDEVCAPS_CANRENDERAFTERFLIP 0x00000800
+#define D3DDEVCAPS_DRAWPRIMITIVES2 0x00002000
+#define D3DDEVCAPS_DRAWPRIMITIVES2EX 0x00008000
+#define D3DDEVCAPS_HWTRANSFORMANDLIGHT 0x00010000
+#define D3DDEVCAPS_HWRASTERIZATION 0x00080000
+
+#define D3DPTEXTURECAPS_PERSPECTIVE 0x00000001
+#define D3DPTEXTURECAPS_POW2 0x00000002
+#define D3DPTEXTURECAPS_ALPHA 0x00000004
+#define D3DPTEXTURECAPS_TRANSPARENCY 0x00000008
+#define D3DPTEXTURECAPS_SQUAREONLY 0x00000020
+#define D3DPTEXTURECAPS_NONPOW2CONDITIONAL 0x00000100
+
+#define D3DPSHADECAPS_COLORFLATRGB 0x00000008
+#define D3DPSHADECAPS_COLORGOURAUDRGB 0x00000200
+#define D3DPSHADECAPS_ALPHAGOURAUDBLEND 0x00004000
+
+#define D3DPTFILTERCAPS_NEAREST 0x00000001
+#define D3DPTFILTERCAPS_LINEAR 0x00000002
+
+#define D3DPTADDRESSCAPS_WRAP 0x00000001
+#define D3DPTADDRESSCAPS_MIRROR 0x00000002
+#define D3DPTADDRESSCAPS_CLAMP 0x00000004
+#define D3DPTADDRESSCAPS_INDEPENDENTUV 0x00000010
+
+#define D3DPMISCCAPS_CULLNONE 0x00000010
+#define D3DPMISCCAPS_CULLCW 0x00000020
+#define D3DPMISCCAPS_CULLCCW 0x00000040
+
+#define D3DPRASTERCAPS_ZTEST 0x00000010
+
+#define D3DPCMPCAPS_ALL 0x000000FF
+#define D3DPBLENDCAPS_ALL 0x00001FFF
+
+#define D3DTEXOPCAPS_DISABLE 0x00000001
+#define D3DTEXOPCAPS_SELECTARG1 0x00000002
+#define D3DTEXOPCAPS_SELECTARG2 0x00000004
+#define D3DTEXOPCAPS_MODULATE 0x00000008
+#define D3DTEXOPCAPS_MODULATE2X 0x00000010
+#define D3DTEXOPCAPS_MODULATE4X 0x00000020
+#define D3DTEXOPCAPS_ADD 0x00000040
+
+// ---------------------------------------------------------------------------------------------
+// Vertex formats.
+#define D3DFVF_POSITION_MASK 0x00E
+#define D3DFVF_XYZ 0x002
+#define D3DFVF_XYZRHW 0x004
+#define D3DFVF_NORMAL 0x010
+#define D3DFVF_DIFFUSE 0x040
+#define D3DFVF_SPECULAR 0x080
+#define D3DFVF_TEXCOUNT_MASK 0xF00
+#define D3DFVF_TEXCOUNT_SHIFT 8
+#define D3DFVF_TEX0 0x000
+#define D3DFVF_TEX1 0x100
+#define D3DFVF_TEX2 0x200
+#define D3DFVF_TLVERTEX (D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1)
+
+#define D3DDP_WAIT 0x00000001
+#define D3DDP_DONOTCLIP 0x00000004
+#define D3DDP_DONOTUPDATEEXTENTS 0x00000008
+#define D3DDP_DONOTLIGHT 0x00000010
+
+#define D3DCLEAR_TARGET 0x00000001
+#define D3DCLEAR_ZBUFFER 0x00000002
+#define D3DCLEAR_STENCIL 0x00000004
+
+// ---------------------------------------------------------------------------------------------
+// Enumerations.
+
+enum D3DPRIMITIVETYPE {
+  D3DPT_POINTLIST = 1,
+  D3DPT_LINELIST = 2,
+  D3DPT_LINESTRIP = 3,
+  D3DPT_TRIANGLELIST = 4,
+  D3DPT_TRIANGLESTRIP = 5,
+  D3DPT_TRIANGLEFAN = 6,
+};
+
+enum D3DRENDERSTATETYPE {
+  D3DRENDERSTATE_ANTIALIAS = 2,
+  D3DRENDERSTATE_TEXTUREPERSPECTIVE = 4,
+  D3DRENDERSTATE_ZENABLE = 7,
+  D3DRENDERSTATE_FILLMODE = 8,
+  D3DRENDERSTATE_SHADEMODE = 9,
+  D3DRENDERSTATE_LINEPATTERN = 10,
+  D3DRENDERSTATE_ZWRITEENABLE = 14,
+  D3DRENDERSTATE_ALPHATESTENABLE = 15,
+  D3DRENDERSTATE_LASTPIXEL = 16,
+  D3DRENDERSTATE_SRCBLEND = 19,
+  D3DRENDERSTATE_DESTBLEND = 20,
+  D3DRENDERSTATE_CULLMODE = 22,
+  D3DRENDERSTATE_ZFUNC = 23,
+  D3DRENDERSTATE_ALPHAREF = 24,
+  D3DRENDERSTATE_ALPHAFUNC = 25,
+  D3DRENDERSTATE_DITHERENABLE = 26,
+  D3DRENDERSTATE_ALPHABLENDENABLE = 27,
+  D3DRENDERSTATE_FOGENABLE = 28,
+  D3DRENDERSTATE_SPECULARENABLE = 29,
+  D3DRENDERSTATE_ZVISIBLE = 30,
+  D3DRENDERSTATE_STIPPLEDALPHA = 33,
+  D3DRENDERSTATE_FOGCOLOR = 34,
+  D3DRENDERSTATE_FOGTABLEMODE = 35,
+  D3DRENDERSTATE_FOGSTART = 36,
+  D3DRENDERSTATE_FOGEND = 37,
+  D3DRENDERSTATE_FOGDENSITY = 38,
+  D3DRENDERSTATE_EDGEANTIALIAS = 40,
+  D3DRENDERSTATE_COLORKEYENABLE = 41,
+  D3DRENDERSTATE_ZBIAS = 47,
+  D3DRENDERSTATE_RANGEFOGENABLE = 48,
+  D3DRENDERSTATE_STENCILENABLE = 52,
+  D3DRENDERSTATE_TEXTUREFACTOR = 60,
+  D3DRENDERSTATE_WRAP0 = 128,
+  D3DRENDERSTATE_CLIPPING = 136,
+  D3DRENDERSTATE_LIGHTING = 137,
+  D3DRENDERSTATE_EXTENTS = 138,
+  D3DRENDERSTATE_AMBIENT = 139,
+  D3DRENDERSTATE_FOGVERTEXMODE = 140,
+  D3DRENDERSTATE_COLORVERTEX = 141,
+  D3DRENDERSTATE_LOCALVIEWER = 142,
+  D3DRENDERSTATE_NORMALIZENORMALS = 143,
+  D3DRENDERSTATE_COLORKEYBLENDENABLE = 144,
+};
+#define D3DRENDERSTATE_COUNT 256
+
+enum D3DTEXTURESTAGESTATETYPE {
+  D3DTSS_COLOROP = 1,
+  D3DTSS_COLORARG1 = 2,
+  D3DTSS_COLORARG2 = 3,
+  D3DTSS_ALPHAOP = 4,
+  D3DTSS_ALPHAARG1 = 5,
+  D3DTSS_ALPHAARG2 = 6,
+  D3DTSS_BUMPENVMAT00 = 7,
+  D3DTSS_BUMPENVMAT01 = 8,
+  D3DTSS_BUMPENVMAT10 = 9,
+  D3DTSS_BUMPENVMAT11 = 10,
+  D3DTSS_TEXCOORDINDEX = 11,
+  D3DTSS_ADDRESS = 12,
+  D3DTSS_ADDRESSU = 13,
+  D3DTSS_ADDRESSV = 14,
+  D3DTSS_BORDERCOLOR = 15,
+  D3DTSS_MAGFILTER = 16,
+  D3DTSS_MINFILTER = 17,
+  D3DTSS_MIPFILTER = 18,
+  D3DTSS_MIPMAPLODBIAS = 19,
+  D3DTSS_MAXMIPLEVEL = 20,
+  D3DTSS_MAXANISOTROPY = 21,
+};
+#define D3DTSS_COUNT 32
+#define D3DMAXTEXTURESTAGES 8
+
+enum D3DTEXTUREOP {
+  D3DTOP_DISABLE = 1,
+  D3DTOP_SELECTARG1 = 2,
+  D3DTOP_SELECTARG2 = 3,
+  D3DTOP_MODULATE = 4,
+  D3DTOP_MODULATE2X = 5,
+  D3DTOP_MODULATE4X = 6,
+  D3DTOP_ADD = 7,
+  D3DTOP_ADDSIGNED = 8,
+  D3DTOP_ADDSIGNED2X = 9,
+  D3DTOP_SUBTRACT = 10,
+};
+
+// Texture arguments.
+#define D3DTA_SELECTMASK 0x0000000F
+#define D3DTA_DIFFUSE 0x00000000
+#define D3DTA_CURRENT 0x00000001
+#define D3DTA_TEXTURE 0x00000002
+#define D3DTA_TFACTOR 0x00000003
+#define D3DTA_SPECULAR 0x00000004
+#define D3DTA_COMPLEMENT 0x00000010
+#define D3DTA_ALPHAREPLICATE 0x00000020
+
+enum D3DTEXTUREADDRESS {
+  D3DTADDRESS_WRAP = 1,
+  D3DTADDRESS_MIRROR = 2,
+  D3DTADDRESS_CLAMP = 3,
+  D3DTADDRESS_BORDER = 4,
+};
+
+enum D3DTEXTUREMAGFILTER {
+  D3DTFG_POINT = 1,
+  D3DTFG_LINEAR = 2,
+};
+enum D3DTEXTUREMINFILTER {
+  D3DTFN_POINT = 1,
+  D3DTFN_LINEAR = 2,
+};
+enum D3DTEXTUREMIPFILTER {
+  D3DTFP_NONE = 1,
+  D3DTFP_POINT = 2,
+  D3DTFP_LINEAR = 3,
+};
+
+enum D3DSHADEMODE {
+  D3DSHADE_FLAT = 1,
+  D3DSHADE_GOURAUD = 2,
+  D3DSHADE_PHONG = 3,
+};
+
+enum D3DFILLMODE {
+  D3DFILL_POINT = 1,
+  D3DFILL_WIREFRAME = 2,
+  D3DFILL_SOLID = 3,
+};
+
+enum D3DBLEND {
+  D3DBLEND_ZERO = 1,
+  D3DBLEND_ONE = 2,
+  D3DBLEND_SRCCOLOR = 3,
+  D3DBLEND_INVSRCCOLOR = 4,
+  D3DBLEND_SRCALPHA = 5,
+  D3DBLEND_INVSRCALPHA = 6,
+  D3DBLEND_DESTALPHA = 7,
+  D3DBLEND_INVDESTALPHA = 8,
+  D3DBLEND_DESTCOLOR = 9,
+  D3DBLEND_INVDESTCOLOR = 10,
+  D3DBLEND_SRCALPHASAT = 11,
+  D3DBLEND_BOTHSRCALPHA = 12,
+  D3DBLEND_BOTHINVSRCALPHA = 13,
+};
+
+enum D3DCULL {
+  D3DCULL_NONE = 1,
+  D3DCULL_CW = 2,
+  D3DCULL_CCW = 3,
+};
+
+enum D3DCMPFUNC {
+  D3DCMP_NEVER = 1,
+  D3DCMP_LESS = 2,
+  D3DCMP_EQUAL = 3,
+  D3DCMP_LESSEQUAL = 4,
+  D3DCMP_GREATER = 5,
+  D3DCMP_NOTEQUAL = 6,
+  D3DCMP_GREATEREQUAL = 7,
+  D3DCMP_ALWAYS = 8,
+};
+
+enum D3DZBUFFERTYPE {
+  D3DZB_FALSE = 0,
+  D3DZB_TRUE = 1,
+  D3DZB_USEW = 2,
+};
+
+// ---------------------------------------------------------------------------------------------
+// Interfaces.
+
+struct IDirect3DDevice7;
+typedef IDirect3DDevice7* LPDIRECT3DDEVICE7;
+
+typedef HRESULT(CALLBACK* LPD3DENUMDEVICESCALLBACK7)(LPSTR description, LPSTR name,
+                                                     LPD3DDEVICEDESC7 desc, LPVOID context);
+typedef HRESULT(CALLBACK* LPD3DENUMPIXELFORMATSCALLBACK)(LPDDPIXELFORMAT format,
+                                                         LPVOID context);
+
+struct IDirect3D7 : IUnknown {
+  virtual HRESULT EnumDevices(LPD3DENUMDEVICESCALLBACK7 callback, LPVOID context) = 0;
+  virtual HRESULT CreateDevice(REFCLSID device, LPDIRECTDRAWSURFACE7 target,
+                               LPDIRECT3DDEVICE7* result) = 0;
+  virtual HRESULT EnumZBufferFormats(REFCLSID device, LPD3DENUMPIXELFORMATSCALLBACK callback,
+                                     LPVOID context) = 0;
+  virtual HRESULT EvictManagedTextures() = 0;
+
+ protected:
+  ~IDirect3D7() = default;
+};
+typedef IDirect3D7* LPDIRECT3D7;
+
+// Drawing follows the Direct3D 7 rules for pre-transformed vertices: x and y in render-target
+// pixels (pixel centres on whole numbers), z in 0..1 for the depth test, rhw for perspective.
+// Drawing calls are only accepted between BeginScene and EndScene. Primitives are gathered
+// inside the device while the state stays the same and reach OpenGL at the next state change,
+// Clear, EndScene, Flip or Lock.
+struct IDirect3DDevice7 : IUnknown {
+  virtual HRESULT GetCaps(LPD3DDEVICEDESC7 desc) = 0;
+  virtual HRESULT EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOID context) = 0;
+  virtual HRESULT BeginScene() = 0;
+  virtual HRESULT EndScene() = 0;
+  virtual HRESULT GetDirect3D(LPDIRECT3D7* direct3D) = 0;
+  virtual HRESULT GetRenderTarget(LPDIRECTDRAWSURFACE7* target) = 0;
+  virtual HRESULT Clear(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOLOR color, D3DVALUE z,
+                        DWORD stencil) = 0;
+  virtual HRESULT SetViewport(LPD3DVIEWPORT7 viewport) = 0;
+  virtual HRESULT GetViewport(LPD3DVIEWPORT7 viewport) = 0;
+  virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) = 0;
+  virtual HRESULT GetRenderState(D3DRENDERSTATETYPE state, LPDWORD value) = 0;
+  virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, LPVOID vertices,
+                                DWORD vertexCount, DWORD flags) = 0;
+  virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat,
+                                       LPVOID vertices, DWORD vertexCount, WORD* indices,
+                                       DWORD indexCount, DWORD flags) = 0;
+  virtual HRESULT GetTexture(DWORD stage, LPDIRECTDRAWSURFACE7* texture) = 0;
+  virtual HRESULT SetTexture(DWORD stage, LPDIRECTDRAWSURFACE7 texture) = 0;
+  virtual HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state,
+                                       LPDWORD value) = 0;
+  virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state,
+                                       DWORD value) = 0;
+  virtual HRESULT ValidateDevice(LPDWORD passes) = 0;
+
+ protected:
+  ~IDirect3DDevice7() = default;
+};

@@ -1,0 +1,167 @@
+// Inside the display layer only: the shared state of the display objects.
+//
+// How the objects are held on OpenGL:
+// - One OpenGL 3.3 core context on the game window, made when the cooperative level is set.
+// - The primary surface and its back buffer each own a colour target: a 5-6-5 renderbuffer in
+//   a framebuffer object, stored top row first (OpenGL row 0 is the surface's row 0), so a
+//   read back with GL_UNSIGNED_SHORT_5_6_5 is already in the surface's row order. Flip swaps
+//   the two targets and shows the new front one, turned the right way up and scaled to the
+//   window.
+// - A Z-buffer is a depth renderbuffer; attached to the back buffer, it becomes the depth
+//   attachment of whichever colour target the back buffer holds when the device draws.
+// - Textures and off-screen surfaces live in host memory; a texture is copied to an OpenGL
+//   texture when the device first draws with it after a change.
+#pragma once
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ddraw/d3d.h"
+#include "platform/ddraw/glfuncs.h"
+
+struct SDL_Window;
+
+namespace qvdd {
+
+class Surface;
+class Device;
+class DirectDraw;
+
+struct ColorTarget {
+  GLuint renderbuffer = 0;
+  GLuint framebuffer = 0;
+  GLuint depthAttached = 0;  // depth renderbuffer currently attached to the framebuffer
+  int width = 0, height = 0;
+};
+
+struct Display {
+  DirectDraw* directDraw = nullptr;
+  SDL_Window* window = nullptr;
+  void* context = nullptr;  // SDL_GLContext
+  bool glReady = false;
+  HWND windowHandle = nullptr;
+  DWORD cooperativeFlags = 0;
+  int modeWidth = 0, modeHeight = 0;
+  bool fullScreen = false;
+  std::string renderer;
+  GLint maxTextureSize = 0;
+  // Drawing resources shared by every device.
+  GLuint program = 0, vertexArray = 0, vertexBuffer = 0, sampler = 0;
+  GLint uInvSize = -1, uColorOp = -1, uColorArg1 = -1, uColorArg2 = -1, uAlphaOp = -1,
+        uAlphaArg1 = -1, uAlphaArg2 = -1, uHasTexture = -1, uFlat = -1, uTexture = -1,
+        uFactor = -1, uAlphaFunc = -1, uAlphaRef = -1;
+  // Staging for writing host pixels back into a colour target.
+  GLuint uploadTexture = 0, uploadFramebuffer = 0;
+  int uploadWidth = 0, uploadHeight = 0;
+  Surface* primary = nullptr;
+  Device* device = nullptr;  // the live device, if any
+  std::set<Surface*> surfaces;
+  int presents = 0;
+};
+
+extern Display gDisplay;
+
+// True while OpenGL calls may be made.
+inline bool GlReady() { return gDisplay.glReady; }
+
+// An injected failure for this call, or 0.
+HRESULT TakeFailure(const char* call);
+
+// The usual 5-6-5 format of the display and its render targets.
+DDPIXELFORMAT Format565();
+// Colour target management.
+ColorTarget* CreateColorTarget(int width, int height);
+void DestroyColorTarget(ColorTarget* target);
+// Reads a colour target into rows of width * 2 bytes (top row first), and writes it back.
+void ReadColorTarget(const ColorTarget* target, uint8_t* pixels);
+void WriteColorTarget(const ColorTarget* target, const uint8_t* pixels);
+// Fills a rectangle of a colour target with a 5-6-5 colour, exactly.
+void FillColorTarget(const ColorTarget* target, const RECT& rect, uint16_t colour);
+// Every draw state of OpenGL may have been changed behind the device's back.
+void InvalidateDeviceState();
+
+enum class SurfaceKind { Primary, BackBuffer, ZBuffer, Memory };
+
+class Surface final : public IDirectDrawSurface7 {
+ public:
+  Surface(SurfaceKind kind, int width, int height, const DDPIXELFORMAT& format,
+          const DDSCAPS2& caps);
+
+  HRESULT QueryInterface(REFIID iid, LPVOID* object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT AddAttachedSurface(LPDIRECTDRAWSURFACE7 surface) override;
+  HRESULT Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect, DWORD flags,
+              LPDDBLTFX fx) override;
+  HRESULT BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect,
+                  DWORD flags) override;
+  HRESULT DeleteAttachedSurface(DWORD flags, LPDIRECTDRAWSURFACE7 surface) override;
+  HRESULT Flip(LPDIRECTDRAWSURFACE7 target, DWORD flags) override;
+  HRESULT GetAttachedSurface(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE7* surface) override;
+  HRESULT GetCaps(LPDDSCAPS2 caps) override;
+  HRESULT GetPixelFormat(LPDDPIXELFORMAT format) override;
+  HRESULT GetSurfaceDesc(LPDDSURFACEDESC2 desc) override;
+  HRESULT IsLost() override;
+  HRESULT Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HANDLE event) override;
+  HRESULT Restore() override;
+  HRESULT Unlock(LPRECT rect) override;
+  HRESULT GetDDInterface(LPVOID* directDraw) override;
+
+  // Destroys the surface whatever its count (the flipping chain's back buffer goes with its
+  // primary surface).
+  void Destroy();
+  // Makes the OpenGL texture of a texture surface current with its pixels; 0 when it cannot.
+  GLuint TextureForDrawing();
+  int BytesPerPixel() const { return static_cast<int>(format.dwRGBBitCount / 8); }
+  bool IsRenderTarget() const {
+    return kind == SurfaceKind::Primary || kind == SurfaceKind::BackBuffer;
+  }
+
+  SurfaceKind kind;
+  int width, height;
+  DDPIXELFORMAT format;
+  DDSCAPS2 caps;
+  ULONG refs = 1;
+  ColorTarget* target = nullptr;  // primary and back buffer
+  Surface* backBuffer = nullptr;  // primary: its back buffer
+  Surface* chainOwner = nullptr;  // back buffer: its primary
+  Surface* zBuffer = nullptr;     // render targets: the attached Z-buffer
+  GLuint depthRenderbuffer = 0;   // Z-buffer
+  int depthBits = 0;
+  bool stencil = false;
+  std::vector<uint8_t> pixels;  // memory surfaces
+  int pitch = 0;
+  uint32_t version = 1;  // counts changes of a memory surface's pixels
+  GLuint texture = 0;
+  uint32_t textureVersion = 0;
+  bool locked = false;
+  DWORD lockFlags = 0;
+  std::vector<uint8_t> lockBuffer;  // render targets while locked
+
+ private:
+  ~Surface() = default;
+  // Host image of the surface for a blit (a render target is read back into `scratch`).
+  uint8_t* HostPixels(std::vector<uint8_t>& scratch, int* rowBytes);
+  void HostPixelsChanged(const std::vector<uint8_t>& scratch);
+};
+
+// Flushes the live device's gathered primitives when they draw into or with this surface.
+void FlushDeviceFor(Surface* surface);
+// The live device lets go of a surface that is being destroyed.
+void DeviceForget(Surface* surface);
+
+bool IsLiveSurface(IDirectDrawSurface7* surface);
+
+// The Direct3D 7 interface of the DirectDraw object.
+IDirect3D7* CreateDirect3D(DirectDraw* directDraw);
+void DirectDrawAddRef(DirectDraw* directDraw);
+void DirectDrawRelease(DirectDraw* directDraw);
+IDirectDraw7* DirectDrawInterface(DirectDraw* directDraw);
+
+// Device and format lists as the enumerations offer them.
+extern std::vector<int> gZBufferDepths;
+extern int gExtraDisplays;
+extern int gExtraDevices;
+
+}  // namespace qvdd
