@@ -37,6 +37,7 @@ std::vector<Failure>& Failures() {
 }
 
 int gFullScreenChoice = -1;  // -1: from the environment
+HRESULT gCooperativeAnswer = DD_OK;
 
 // Texture memory reported to the game. It only decides which display modes the video settings
 // offer (a mode needs width x height x 6 bytes), so it is a fixed figure that fits every mode.
@@ -245,6 +246,25 @@ HRESULT CreateContext(SDL_Window* window) {
     return DDERR_NODIRECTDRAWHW;
   }
   return DD_OK;
+}
+
+// The OpenGL renderer's name before the game window has a context: asked of a short-lived
+// hidden window.
+std::string ProbeRenderer() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  std::string name;
+  SDL_Window* w = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!w) return name;
+  if (SDL_GLContext c = SDL_GL_CreateContext(w)) {
+    auto get = reinterpret_cast<PFNGLGETSTRINGPROC>(SDL_GL_GetProcAddress("glGetString"));
+    const char* r = get ? reinterpret_cast<const char*>(get(GL_RENDERER)) : nullptr;
+    if (r) name = r;
+    SDL_GL_DeleteContext(c);
+  }
+  SDL_DestroyWindow(w);
+  return name;
 }
 
 void DestroyContext() {
@@ -907,7 +927,9 @@ class DirectDraw final : public IDirectDraw7 {
     }
     d.windowHandle = window;
     d.cooperativeFlags = flags;
-    return DD_OK;
+    HRESULT answer = gCooperativeAnswer;
+    gCooperativeAnswer = DD_OK;
+    return answer;
   }
 
   HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD,
@@ -946,6 +968,7 @@ class DirectDraw final : public IDirectDraw7 {
     if (HRESULT f = TakeFailure("IDirectDraw7::GetDeviceIdentifier")) return f;
     if (!id) return DDERR_INVALIDPARAMS;
     memset(id, 0, sizeof(*id));
+    if (gDisplay.renderer.empty()) gDisplay.renderer = ProbeRenderer();
     snprintf(id->szDriver, sizeof(id->szDriver), "%s", "opengl");
     snprintf(id->szDescription, sizeof(id->szDescription), "%s",
              gDisplay.renderer.empty() ? "OpenGL display adapter" : gDisplay.renderer.c_str());
@@ -1107,7 +1130,8 @@ HRESULT WINAPI DirectDrawCreateEx(GUID* guid, LPVOID* directDraw, REFIID iid, IU
   *directDraw = nullptr;
   if (outer) return CLASS_E_NOAGGREGATION;
   if (!(iid == IID_IDirectDraw7)) return DDERR_INVALIDPARAMS;
-  if (guid) {
+  static const GUID primaryGuid = {};
+  if (guid && !(*guid == primaryGuid)) {
     bool known = false;
     for (int i = 0; i < gExtraDisplays; i++)
       if (*guid == SecondaryDisplayGuid(i)) known = true;
@@ -1151,7 +1175,11 @@ void DDraw_SetFullScreen(int fullScreen) { gFullScreenChoice = fullScreen ? 1 : 
 void DDraw_FailNextCall(const char* call, HRESULT result, int skip) {
   Failures().push_back({call, result, skip});
 }
-void DDraw_ClearFailures() { Failures().clear(); }
+void DDraw_ClearFailures() {
+  Failures().clear();
+  gCooperativeAnswer = DD_OK;
+}
+void DDraw_AnswerNextCooperativeLevel(HRESULT result) { gCooperativeAnswer = result; }
 
 void DDraw_SetZBufferDepths(const int* depths, int count) {
   gZBufferDepths.clear();

@@ -9,7 +9,9 @@
 
 // ---------------------------------------------------------------------------------------------
 // Result codes (documented values). DirectDraw's facility is 0x876.
+#ifndef MAKE_DDHRESULT
 #define MAKE_DDHRESULT(code) ((HRESULT)(0x88760000u | (uint32_t)(code)))
+#endif
 #ifndef DD_OK
 #define DD_OK S_OK
 #endif

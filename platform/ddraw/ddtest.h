@@ -8,6 +8,9 @@
 // "<interface>::<method>", e.g. "IDirectDraw7::SetCooperativeLevel",
 // "IDirectDrawSurface7::Blt", "IDirect3D7::CreateDevice", "IDirect3DDevice7::SetViewport".
 void DDraw_FailNextCall(const char* call, HRESULT result, int skip = 0);
+// The next IDirectDraw7::SetCooperativeLevel does its work and then answers `result` (as a
+// second request for exclusive mode would).
+void DDraw_AnswerNextCooperativeLevel(HRESULT result);
 // Forgets every pending failure.
 void DDraw_ClearFailures();
 
