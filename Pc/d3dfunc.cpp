@@ -2,8 +2,7 @@
 
 #include "Pc/display.h"
 #include "Pc/log.h"
-
-[[noreturn]] void ExitProcess(UINT exitCode);
+#include "platform/win32/process.h"
 
 // Stand-in until the frame services land: releasing what the display set-up made, in the
 // frame services' order; restoring and clearing do nothing yet.

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "Pc/d3dfunc.h"
 #include "Pc/log.h"
 #include "frontend/vidmenu.h"
+#include "platform/win32/process.h"
 
 IDirectDraw7* pDirectDraw;
 IDirect3D7* pDirect3D;
@@ -118,19 +118,6 @@ void SetDisplayMode() {
 }
 
 }  // namespace
-
-// Until the log's result names are linked, a failure is logged without its name.
-__attribute__((weak)) void Log_D3DError(HRESULT result, const char* file, int line) {
-  Log_Printf("D3D Error: [%s], line %d: %s (%08x)\r\n", file, line, "Unknown",
-             static_cast<uint32_t>(result));
-}
-
-// Until the process layer is linked: end at once with the code (the host keeps its low 8 bits).
-[[noreturn]] void ExitProcess(UINT exitCode);
-__attribute__((weak)) void ExitProcess(UINT exitCode) {
-  fflush(nullptr);
-  _exit(static_cast<int>(exitCode));
-}
 
 void WINMAIN_DirectXFatal(HRESULT result, const char* file, int line) {
   Log_D3DError(result, file, line);

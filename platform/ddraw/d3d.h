@@ -2,47 +2,7 @@
 #pragma once
 #include "platform/ddraw/ddraw.h"
 
-// ---------------------------------------------------------------------------------------------
-// Result codes (documented values).
-#ifndef D3D_OK
-#define D3D_OK DD_OK
-#endif
-#ifndef D3DERR_INVALID_DEVICE
-#define D3DERR_INVALID_DEVICE MAKE_DDHRESULT(705)
-#endif
-#ifndef D3DERR_INITFAILED
-#define D3DERR_INITFAILED MAKE_DDHRESULT(706)
-#endif
-#ifndef D3DERR_INVALIDPRIMITIVETYPE
-#define D3DERR_INVALIDPRIMITIVETYPE MAKE_DDHRESULT(736)
-#endif
-#ifndef D3DERR_INVALIDVERTEXTYPE
-#define D3DERR_INVALIDVERTEXTYPE MAKE_DDHRESULT(737)
-#endif
-#ifndef D3DERR_ZBUFF_NEEDS_SYSTEMMEMORY
-#define D3DERR_ZBUFF_NEEDS_SYSTEMMEMORY MAKE_DDHRESULT(745)
-#endif
-#ifndef D3DERR_ZBUFF_NEEDS_VIDEOMEMORY
-#define D3DERR_ZBUFF_NEEDS_VIDEOMEMORY MAKE_DDHRESULT(746)
-#endif
-#ifndef D3DERR_SCENE_IN_SCENE
-#define D3DERR_SCENE_IN_SCENE MAKE_DDHRESULT(760)
-#endif
-#ifndef D3DERR_SCENE_NOT_IN_SCENE
-#define D3DERR_SCENE_NOT_IN_SCENE MAKE_DDHRESULT(761)
-#endif
-#ifndef D3DERR_INVALIDVERTEXFORMAT
-#define D3DERR_INVALIDVERTEXFORMAT MAKE_DDHRESULT(2048)
-#endif
-#ifndef D3DERR_ZBUFFER_NOTPRESENT
-#define D3DERR_ZBUFFER_NOTPRESENT MAKE_DDHRESULT(2070)
-#endif
-#ifndef D3DERR_STENCILBUFFER_NOTPRESENT
-#define D3DERR_STENCILBUFFER_NOTPRESENT MAKE_DDHRESULT(2071)
-#endif
-#ifndef D3DERR_UNSUPPORTEDCOLOROPERATION
-#define D3DERR_UNSUPPORTEDCOLOROPERATION MAKE_DDHRESULT(2073)
-#endif
+// Result codes: platform/ddraw/dderr.h.
 
 // Device identifiers: the hardware rasteriser, the hardware device with transform and lighting
 // (never offered here) and the RGB software device.

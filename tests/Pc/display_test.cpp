@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Pc/display.h"
+#include "Pc/winmain.h"
 #include "frontend/vidmenu.h"
 #include "platform/ddraw/ddtest.h"
 #include "tests/support/testsupport.h"
@@ -295,6 +296,28 @@ TEST(DisplaySetUp, AlreadyExclusiveIsNoFailure) {
   EXPECT_EQ(Log().find("D3D Error"), std::string::npos);
 }
 
+// The Windows start-up brings the display up before it says so.
+TEST(DisplaySetUp, WindowsStartUpBringsTheDisplayUpAndReleasesItAtTheEnd) {
+  qvtest::ScratchDir dir;
+  qvtest::WriteFile(dir.file("Demo.pkr"), "");
+  static bool up;
+  WinMain_GameEntry = [] {
+    up = pD3DDevice && pBackBuffer && pZBuffer;
+    return 0;
+  };
+  char commandLine[] = "";
+  WinMain(nullptr, nullptr, commandLine, SW_SHOWNORMAL);
+  EXPECT_TRUE(up);
+  std::string log = Log();
+  ExpectInOrder(log, {"DD Device: Primary Display Driver\n", "Video Mode 640x480x16bpp\r\n",
+                      "D3D Device: ", "ZBuffer: 16\n", "Dumping D3DDEVICEDESC7\r\n",
+                      "DirectX and Direct3D Are Up\r\n"});
+  EXPECT_EQ(log.find("D3D Error"), std::string::npos);
+  EXPECT_EQ(pDirectDraw, nullptr);
+  EXPECT_EQ(pPrimarySurface, nullptr);
+  EXPECT_EQ(pD3DDevice, nullptr);
+}
+
 // A failure at any step of the set-up logs the result with this module's position, releases
 // everything and ends the process with the result (of which the host keeps the low 8 bits).
 TEST(DisplaySetUpDeathTest, EveryFailingSetUpStepIsFatal) {
@@ -302,26 +325,27 @@ TEST(DisplaySetUpDeathTest, EveryFailingSetUpStepIsFatal) {
     const char* call;
     int skip;
     HRESULT result;
+    const char* name;
   } steps[] = {
-      {"DirectDrawEnumerateExA", 0, DDERR_GENERIC},
-      {"DirectDrawCreateEx", 0, DDERR_NODIRECTDRAWHW},
-      {"IDirectDraw7::GetAvailableVidMem", 0, DDERR_INVALIDPARAMS},
-      {"IDirectDraw7::GetDeviceIdentifier", 0, DDERR_INVALIDPARAMS},
-      {"IDirectDraw7::SetCooperativeLevel", 0, DDERR_NOEXCLUSIVEMODE},
-      {"IDirectDraw7::SetDisplayMode", 0, DDERR_INVALIDMODE},
-      {"IDirectDraw7::CreateSurface", 0, DDERR_OUTOFVIDEOMEMORY},
-      {"IDirectDrawSurface7::GetAttachedSurface", 0, DDERR_NOTFOUND},
-      {"IDirectDrawSurface7::Blt", 0, DDERR_SURFACEBUSY},
-      {"IDirectDrawSurface7::Blt", 1, DDERR_SURFACELOST},
-      {"IDirectDraw7::QueryInterface", 0, E_NOINTERFACE},
-      {"IDirect3D7::EnumDevices", 0, DDERR_GENERIC},
-      {"IDirect3D7::EnumZBufferFormats", 0, DDERR_INVALIDPARAMS},
-      {"IDirectDraw7::CreateSurface", 1, DDERR_NOZBUFFERHW},
-      {"IDirectDrawSurface7::AddAttachedSurface", 0, DDERR_CANNOTATTACHSURFACE},
-      {"IDirect3D7::CreateDevice", 0, D3DERR_INVALID_DEVICE},
-      {"IDirect3DDevice7::SetViewport", 0, DDERR_INVALIDPARAMS},
-      {"IDirect3DDevice7::SetRenderState", 2, D3DERR_INITFAILED},
-      {"IDirect3DDevice7::SetTextureStageState", 6, DDERR_GENERIC},
+      {"DirectDrawEnumerateExA", 0, DDERR_GENERIC, "DDERR_GENERIC"},
+      {"DirectDrawCreateEx", 0, DDERR_NODIRECTDRAWHW, "DDERR_NODIRECTDRAWHW"},
+      {"IDirectDraw7::GetAvailableVidMem", 0, DDERR_INVALIDPARAMS, "DDERR_INVALIDPARAMS"},
+      {"IDirectDraw7::GetDeviceIdentifier", 0, DDERR_INVALIDPARAMS, "DDERR_INVALIDPARAMS"},
+      {"IDirectDraw7::SetCooperativeLevel", 0, DDERR_NOEXCLUSIVEMODE, "DDERR_NOEXCLUSIVEMODE"},
+      {"IDirectDraw7::SetDisplayMode", 0, DDERR_INVALIDMODE, "DDERR_INVALIDMODE"},
+      {"IDirectDraw7::CreateSurface", 0, DDERR_OUTOFVIDEOMEMORY, "DDERR_OUTOFVIDEOMEMORY"},
+      {"IDirectDrawSurface7::GetAttachedSurface", 0, DDERR_NOTFOUND, "DDERR_NOTFOUND"},
+      {"IDirectDrawSurface7::Blt", 0, DDERR_SURFACEBUSY, "DDERR_SURFACEBUSY"},
+      {"IDirectDrawSurface7::Blt", 1, DDERR_SURFACELOST, "DDERR_SURFACELOST"},
+      {"IDirectDraw7::QueryInterface", 0, DDERR_INVALIDOBJECT, "DDERR_INVALIDOBJECT"},
+      {"IDirect3D7::EnumDevices", 0, DDERR_GENERIC, "DDERR_GENERIC"},
+      {"IDirect3D7::EnumZBufferFormats", 0, DDERR_INVALIDPARAMS, "DDERR_INVALIDPARAMS"},
+      {"IDirectDraw7::CreateSurface", 1, DDERR_NOZBUFFERHW, "DDERR_NOZBUFFERHW"},
+      {"IDirectDrawSurface7::AddAttachedSurface", 0, DDERR_CANNOTATTACHSURFACE, "DDERR_CANNOTATTACHSURFACE"},
+      {"IDirect3D7::CreateDevice", 0, D3DERR_INVALID_DEVICE, "D3DERR_INVALID_DEVICE"},
+      {"IDirect3DDevice7::SetViewport", 0, DDERR_INVALIDPARAMS, "DDERR_INVALIDPARAMS"},
+      {"IDirect3DDevice7::SetRenderState", 2, D3DERR_INITFAILED, "D3DERR_INITFAILED"},
+      {"IDirect3DDevice7::SetTextureStageState", 6, DDERR_GENERIC, "DDERR_GENERIC"},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(std::string(s.call) + " after " + std::to_string(s.skip));
@@ -334,8 +358,8 @@ TEST(DisplaySetUpDeathTest, EveryFailingSetUpStepIsFatal) {
         },
         ::testing::ExitedWithCode(static_cast<uint32_t>(s.result) & 0xFF), "");
     std::string log = Log();
-    char code[16];
-    snprintf(code, sizeof(code), "(%08x)\r\n", static_cast<uint32_t>(s.result));
+    char code[96];
+    snprintf(code, sizeof(code), ": %s (%08x)\r\n", s.name, static_cast<uint32_t>(s.result));
     size_t at = log.find("D3D Error: [");
     ASSERT_NE(at, std::string::npos) << log;
     EXPECT_NE(log.find("display.cpp], line ", at), std::string::npos) << log;

@@ -1,27 +1,22 @@
 #include "tests/support/testwindow.h"
 
-#include <SDL2/SDL.h>
-
-#include <cstdio>
-
-struct SDL_Window;
-
-// Until the window layer makes windows, a test window's handle is its SDL window.
-__attribute__((weak)) SDL_Window* Win32_GetSDLWindow(HWND window) {
-  return reinterpret_cast<SDL_Window*>(window);
-}
+#include "platform/win32/window.h"
 
 namespace qvtest {
 
+namespace {
+LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+}  // namespace
+
 HWND MakeTestWindow(int width, int height) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    fprintf(stderr, "test window: %s\n", SDL_GetError());
-    return nullptr;
-  }
-  SDL_Window* w = SDL_CreateWindow("Quarvel test", 0, 0, width, height,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!w) fprintf(stderr, "test window: %s\n", SDL_GetError());
-  return reinterpret_cast<HWND>(w);
+  WNDCLASSA c = {};
+  c.lpfnWndProc = TestWindowProc;
+  c.lpszClassName = "QuarvelDisplayTest";
+  RegisterClassA(&c);  // a second registration fails harmlessly
+  return CreateWindowExA(0, "QuarvelDisplayTest", "Quarvel test", WS_POPUP, 0, 0, width, height,
+                         nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace qvtest
