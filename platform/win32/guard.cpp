@@ -1,5 +1,6 @@
 #include "platform/win32/guard.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <ucontext.h>
@@ -9,7 +10,9 @@ namespace {
 const int GuardedSignals[] = {SIGSEGV, SIGFPE, SIGBUS};
 constexpr int SignalCount = sizeof(GuardedSignals) / sizeof(GuardedSignals[0]);
 
-ExceptionFilter ActiveFilter;
+// Read by the handler: a lock-free atomic is safe there.
+std::atomic<ExceptionFilter> ActiveFilter{nullptr};
+static_assert(std::atomic<ExceptionFilter>::is_always_lock_free);
 // The handlers run here, so that a stack overflow can still be reported.
 alignas(16) char AlternateStack[64 * 1024];
 
@@ -33,7 +36,7 @@ void GuardHandler(int signal, siginfo_t* info, void* context) {
   record.ExceptionCode = Win32_ExceptionCodeOfSignal(signal, info ? info->si_code : 0);
   record.ExceptionAddress = FaultAddress(context);
   EXCEPTION_POINTERS pointers{&record, context};
-  if (ExceptionFilter filter = ActiveFilter) filter(&pointers);
+  if (ExceptionFilter filter = ActiveFilter.load()) filter(&pointers);
   // The search goes on to the platform: back to the default action, and the signal again.
   // It stays blocked until this handler returns, then ends the process (a hardware fault
   // would also repeat on return).
@@ -82,14 +85,13 @@ int Win32_RunGuarded(int (*entry)(), ExceptionFilter filter) {
   sigemptyset(&action.sa_mask);
   for (int s : GuardedSignals) sigaddset(&action.sa_mask, s);
   struct sigaction previous[SignalCount];
-  ExceptionFilter previousFilter = ActiveFilter;
-  ActiveFilter = filter;
+  ExceptionFilter previousFilter = ActiveFilter.exchange(filter);
   for (int i = 0; i < SignalCount; i++) sigaction(GuardedSignals[i], &action, &previous[i]);
 
   int result = entry();
 
   for (int i = 0; i < SignalCount; i++) sigaction(GuardedSignals[i], &previous[i], nullptr);
-  ActiveFilter = previousFilter;
+  ActiveFilter.store(previousFilter);
   if (stackSet) sigaltstack(&previousStack, nullptr);
   return result;
 }
