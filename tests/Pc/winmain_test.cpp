@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Pc/log.h"
+#include "Pc/pcinput.h"
 #include "Pc/winmain.h"
 #include "core/memory.h"
 #include "modes/netgame.h"
@@ -179,19 +180,24 @@ LRESULT RecordingDefault(HWND, UINT message, WPARAM, LPARAM) {
 TEST(WinMain, WindowProcedureTable) {
   qvtest::ScratchDir dir;
   WinMain_DefWindowProc = RecordingDefault;
-  // The seven keys that would reach the system menu are swallowed; the rest go on.
+  // The seven keys that would reach the system menu are swallowed; the rest go on. The
+  // input layer sees every one of them first (it keeps them as typed text).
+  PcInput_TypedPos = 0;
   for (int key : {VK_SHIFT, VK_CONTROL, VK_MENU, VK_LWIN, VK_RWIN, VK_APPS, VK_F10}) {
     SCOPED_TRACE(key);
     DefaultMessages.clear();
     EXPECT_EQ(WINMAIN_WindowProc(nullptr, WM_KEYDOWN, WPARAM(key), 0), 0);
     EXPECT_TRUE(DefaultMessages.empty());
   }
+  EXPECT_STREQ(PcInput_TypedText, "\x10\x11\x12\x5B\x5C\x5D\x79");
+  PcInput_TypedPos = 0;
   for (int key : {int('A'), int('0'), VK_RETURN, VK_ESCAPE, VK_F1, VK_F1 + 8, VK_F12, VK_SPACE, VK_LEFT}) {
     SCOPED_TRACE(key);
     DefaultMessages.clear();
     EXPECT_EQ(WINMAIN_WindowProc(nullptr, WM_KEYDOWN, WPARAM(key), 0), 1234);
     EXPECT_EQ(DefaultMessages, std::vector<UINT>{WM_KEYDOWN});
   }
+  EXPECT_STREQ(PcInput_TypedText, "A0\r\x1B\x70\x78\x7B \x25");
   // Activation (1 or 2) restores the surfaces, deactivation does nothing; none of them
   // reaches default processing, nor do WM_SIZE and WM_DESTROY.
   DefaultMessages.clear();
