@@ -90,7 +90,7 @@ inline void MatrixTimes(const int16_t (&m)[3][3], const int16_t (&v)[3], const i
   }
 }
 
-// Perspective divide of one transformed point, clamped to -low..1023 on both axes, packed as
+// Perspective divide of one transformed point, clamped to low..1023 on both axes, packed as
 // the screen register's 32-bit word (x low, y high) so that it is stored in one write. The
 // sums are clamped at their full 32-bit value, so a point beyond the 16-bit range still lands
 // on the side it lies on.
