@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <set>
@@ -594,6 +595,8 @@ void Device::FillJoystickState(DIJOYSTATE* s) const {
 
 HRESULT Device::GetDeviceState(DWORD size, LPVOID data) {
   if (!data) return DIERR_INVALIDPARAM;
+  // The system keyboard is read once a frame: the scripted input source steps with it.
+  if (mKind == Kind::Keyboard) TestInput_ScriptFrame();
   HRESULT hr = CheckReadable();
   if (FAILED(hr)) return hr;
   if (size != mFormat->dwDataSize) return DIERR_INVALIDPARAM;
@@ -969,6 +972,7 @@ HRESULT WINAPI DirectInputCreateA(HINSTANCE, DWORD version, LPDIRECTINPUTA* out,
   if (!L().listening) {
     Win32_AddEventListener(OnSDLEvent, nullptr);
     L().listening = true;
+    if (const char* script = getenv("QUARVEL_INPUT")) TestInput_LoadScript(script);
   }
   *out = new DirectInput(subsystems);
   return DI_OK;

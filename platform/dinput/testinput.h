@@ -22,3 +22,17 @@ bool TestInput_DetachJoystick(int joystick);
 
 // Whether an event made by CreateEventA is set; an auto-reset event is cleared by the query.
 bool TestInput_TakeEvent(HANDLE event);
+
+// The scripted input source for whole-program runs: with QUARVEL_INPUT naming a text file when
+// DirectInput is created, each read of the system keyboard's state (once a frame) first pushes
+// the events the script gives for that frame. One event a line, "#" starts a comment:
+//   <frame> key <DirectInput scan code> down|up
+//   <frame> focus lost|gained
+//   <frame> joy attach <axes> <buttons> <hats>      (joysticks are numbered 0, 1... in order)
+//   <frame> joy axis|button|hat <joystick> <index> <value>   (button value 1 or 0)
+// A script with a bad line is refused as a whole, with a message naming the line.
+bool TestInput_LoadScript(const char* path);
+// The same from text in memory; name is used in the messages.
+bool TestInput_ParseScript(const char* data, unsigned long size, const char* name);
+// Pushes the events of the next frame of the script (nothing without one).
+void TestInput_ScriptFrame();
