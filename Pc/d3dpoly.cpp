@@ -20,18 +20,22 @@ constexpr uint32_t ALPHA_OPAQUE = 0xFF000000u;
 constexpr uint32_t ALPHA_HALF = 0x80000000u;
 constexpr uint32_t ALPHA_QUARTER = 0x40000000u;
 
+// Software mode (SoftwareRenderer, read at every call) keeps the cache but sends nothing.
+bool Hardware() { return !SoftwareRenderer; }
+
 // ---- render-state cache: each state goes to the device only when it changes ----
 
 void SetBlendType(int32_t type) {
   if (D3dpolyCache.blendType == type) return;
   D3dpolyCache.blendType = type;
-  D3dpolyDevice_SetBlend(type);
+  if (Hardware()) D3dpolyDevice_SetBlend(type);
 }
 
 void SetDepthState(int32_t state) {
   int32_t old = D3dpolyCache.depthState;
   if (old == state) return;
   D3dpolyCache.depthState = state;
+  if (!Hardware()) return;
   if (state == D3DPOLY_DEPTH_OFF) {
     D3dpolyDevice_SetDepthEnable(false);
     return;
@@ -43,25 +47,25 @@ void SetDepthState(int32_t state) {
 void SetColourKey(int32_t on) {
   if (D3dpolyCache.colourKey == on) return;
   D3dpolyCache.colourKey = on;
-  D3dpolyDevice_SetColourKey(on != 0);
+  if (Hardware()) D3dpolyDevice_SetColourKey(on != 0);
 }
 
 void SetAlphaOp(int32_t op) {
   if (D3dpolyCache.alphaOp == op) return;
   D3dpolyCache.alphaOp = op;
-  D3dpolyDevice_SetAlphaOp(op);
+  if (Hardware()) D3dpolyDevice_SetAlphaOp(op);
 }
 
 void SetShadeMode(int32_t mode) {
   if (D3dpolyCache.shadeMode == mode) return;
   D3dpolyCache.shadeMode = mode;
-  D3dpolyDevice_SetShadeMode(mode);
+  if (Hardware()) D3dpolyDevice_SetShadeMode(mode);
 }
 
 void SetColourOp(int32_t op) {
   if (D3dpolyCache.colourOp == op) return;
   D3dpolyCache.colourOp = op;
-  D3dpolyDevice_SetColourOp(op);
+  if (Hardware()) D3dpolyDevice_SetColourOp(op);
 }
 
 void SetDrawMode(int32_t mode) {
@@ -74,13 +78,15 @@ void SetDrawMode(int32_t mode) {
 void SetAddressMode(int32_t mode) {
   if (D3dpolyCache.addressMode == mode) return;
   D3dpolyCache.addressMode = mode;
-  D3dpolyDevice_SetAddressMode(mode);
+  if (Hardware()) D3dpolyDevice_SetAddressMode(mode);
 }
 
 void BindTexture(const SD3dpolyTexture& texture) {
   if (D3dpolyCache.lastTexture == texture.surface) return;
-  D3dpolyDevice_SetTexture(nullptr);
-  D3dpolyDevice_SetTexture(texture.surface);
+  if (Hardware()) {
+    D3dpolyDevice_SetTexture(nullptr);
+    D3dpolyDevice_SetTexture(texture.surface);
+  }
   D3dpolyCache.lastTexture = texture.surface;
 }
 
@@ -133,20 +139,33 @@ bool Oversized(const SPrimXY* const* xy, int count) {
   return maxX - minX > 1024 || maxY - minY > 512;
 }
 
+// Untextured console kinds. The software rasteriser takes triangles and quadrilaterals as
+// polygons, a line list as one segment and a line strip as its closed outline.
 void DrawFlat(int type, const SPrimXY* const* xy, const uint32_t* colours, int count, float depth,
-              bool reject) {
-  if (reject && Oversized(xy, count)) return;
+              bool shaded) {
+  bool line = type == D3DPOLY_LINELIST || type == D3DPOLY_LINESTRIP;
+  if (!line && Oversized(xy, count)) return;
   float z = DepthZ(depth);
   for (int i = 0; i < count; i++) {
     FlatVerts[i] = {static_cast<float>(xy[i]->x), static_cast<float>(xy[i]->y), z, 1.0f, colours[i]};
   }
   SetDrawMode(D3DPOLY_UNTEXTURED);
-  D3dpolyDevice_DrawPrimitive(type, D3DPOLY_FVF_FLAT, FlatVerts, count);
+  if (Hardware()) {
+    D3dpolyDevice_DrawPrimitive(type, D3DPOLY_FVF_FLAT, FlatVerts, count);
+  } else if (type == D3DPOLY_LINELIST) {
+    SoftRast_DrawLine(&FlatVerts[0], &FlatVerts[1], depth, shaded ? 1 : 0);
+  } else if (type == D3DPOLY_LINESTRIP) {
+    for (int i = 0; i < count; i++) SoftRast_DrawLine(&FlatVerts[i], &FlatVerts[(i + 1) % count], depth, 0);
+  } else if (shaded) {
+    SoftRast_DrawGouraudPoly(FlatVerts, count, depth, 1);
+  } else {
+    SoftRast_DrawFlatPoly(FlatVerts, count, depth, 0);
+  }
 }
 
 // Textured console kinds: node link, texture page's record, uv per vertex.
 void DrawTextured(int type, const PoolOffset<STextureNode>& node, const SPrimXY* const* xy, const SPrimUV* const* uv,
-                  const uint32_t* colours, int count, float depth) {
+                  const uint32_t* colours, int count, float depth, bool shaded) {
   SD3dpolyTexture texture;
   if (!D3dpoly_ResolveTexture(node.get(), &texture)) return;
   if (Oversized(xy, count)) return;
@@ -161,7 +180,13 @@ void DrawTextured(int type, const PoolOffset<STextureNode>& node, const SPrimXY*
   SetDrawMode(D3DPOLY_TEXTURED);
   SetAddressMode(D3DPOLY_CLAMP);
   BindTexture(texture);
-  D3dpolyDevice_DrawPrimitive(type, D3DPOLY_FVF_TEX, TexVerts, count);
+  if (Hardware()) {
+    D3dpolyDevice_DrawPrimitive(type, D3DPOLY_FVF_TEX, TexVerts, count);
+  } else if (shaded) {
+    SoftRast_DrawGouraudTexturedPoly(TexVerts, count, depth, 3, texture.record);
+  } else {
+    SoftRast_DrawTexturedPoly(TexVerts, count, depth, 2, texture.record);
+  }
 }
 
 // ---- console handlers ----
@@ -173,7 +198,7 @@ void DrawFlatTri(SPrimHeader* h) {
   const SPrimXY* xy[3] = {&p->xy0, &p->xy1, &p->xy2};
   uint32_t c = ConsoleColour(h->r, h->g, h->b);
   uint32_t colours[3] = {c, c, c};
-  DrawFlat(D3DPOLY_TRIANGLELIST, xy, colours, 3, p->depth, true);
+  DrawFlat(D3DPOLY_TRIANGLELIST, xy, colours, 3, p->depth, false);
 }
 
 void DrawFlatQuad(SPrimHeader* h) {
@@ -181,7 +206,7 @@ void DrawFlatQuad(SPrimHeader* h) {
   const SPrimXY* xy[4] = {&p->xy0, &p->xy1, &p->xy3, &p->xy2};
   uint32_t c = ConsoleColour(h->r, h->g, h->b);
   uint32_t colours[4] = {c, c, c, c};
-  DrawFlat(D3DPOLY_TRIANGLEFAN, xy, colours, 4, p->depth, true);
+  DrawFlat(D3DPOLY_TRIANGLEFAN, xy, colours, 4, p->depth, false);
 }
 
 void DrawGouraudTri(SPrimHeader* h) {
@@ -207,7 +232,7 @@ void DrawTexTri(SPrimHeader* h) {
   const SPrimUV* uv[3] = {&p->uv0, &p->uv1, &p->uv2};
   uint32_t c = ConsoleColour(h->r, h->g, h->b);
   uint32_t colours[3] = {c, c, c};
-  DrawTextured(D3DPOLY_TRIANGLELIST, p->node, xy, uv, colours, 3, p->depth);
+  DrawTextured(D3DPOLY_TRIANGLELIST, p->node, xy, uv, colours, 3, p->depth, false);
 }
 
 void DrawTexQuad(SPrimHeader* h) {
@@ -216,7 +241,7 @@ void DrawTexQuad(SPrimHeader* h) {
   const SPrimUV* uv[4] = {&p->uv0, &p->uv1, &p->uv3, &p->uv2};
   uint32_t c = ConsoleColour(h->r, h->g, h->b);
   uint32_t colours[4] = {c, c, c, c};
-  DrawTextured(D3DPOLY_TRIANGLEFAN, p->node, xy, uv, colours, 4, p->depth);
+  DrawTextured(D3DPOLY_TRIANGLEFAN, p->node, xy, uv, colours, 4, p->depth, false);
 }
 
 void DrawGouraudTexTri(SPrimHeader* h) {
@@ -225,7 +250,7 @@ void DrawGouraudTexTri(SPrimHeader* h) {
   const SPrimUV* uv[3] = {&p->uv0, &p->uv1, &p->uv2};
   uint32_t colours[3] = {ConsoleColour(h->r, h->g, h->b), ConsoleColour(p->rgb1.r, p->rgb1.g, p->rgb1.b),
                          ConsoleColour(p->rgb2.r, p->rgb2.g, p->rgb2.b)};
-  DrawTextured(D3DPOLY_TRIANGLELIST, p->node, xy, uv, colours, 3, p->depth);
+  DrawTextured(D3DPOLY_TRIANGLELIST, p->node, xy, uv, colours, 3, p->depth, true);
 }
 
 void DrawGouraudTexQuad(SPrimHeader* h) {
@@ -235,7 +260,7 @@ void DrawGouraudTexQuad(SPrimHeader* h) {
   uint32_t colours[4] = {ConsoleColour(h->r, h->g, h->b), ConsoleColour(p->rgb1.r, p->rgb1.g, p->rgb1.b),
                          ConsoleColour(p->rgb3.r, p->rgb3.g, p->rgb3.b),
                          ConsoleColour(p->rgb2.r, p->rgb2.g, p->rgb2.b)};
-  DrawTextured(D3DPOLY_TRIANGLEFAN, p->node, xy, uv, colours, 4, p->depth);
+  DrawTextured(D3DPOLY_TRIANGLEFAN, p->node, xy, uv, colours, 4, p->depth, true);
 }
 
 void DrawLine(SPrimHeader* h) {
@@ -250,7 +275,7 @@ void DrawGouraudLine(SPrimHeader* h) {
   auto* p = reinterpret_cast<SPrimGouraudLine*>(h);
   const SPrimXY* xy[2] = {&p->xy0, &p->xy1};
   uint32_t colours[2] = {ConsoleColour(h->r, h->g, h->b), ConsoleColour(p->rgb1.r, p->rgb1.g, p->rgb1.b)};
-  DrawFlat(D3DPOLY_LINELIST, xy, colours, 2, p->depth, false);
+  DrawFlat(D3DPOLY_LINELIST, xy, colours, 2, p->depth, true);
 }
 
 void DrawPolyLine3(SPrimHeader* h) {
@@ -277,7 +302,7 @@ void DrawTileSized(SPrimTile* p, int w, int h) {
   const SPrimXY* xy[4] = {&corners[0], &corners[1], &corners[2], &corners[3]};
   uint32_t c = ConsoleColour(p->hdr.r, p->hdr.g, p->hdr.b);
   uint32_t colours[4] = {c, c, c, c};
-  DrawFlat(D3DPOLY_TRIANGLEFAN, xy, colours, 4, p->depth, true);
+  DrawFlat(D3DPOLY_TRIANGLEFAN, xy, colours, 4, p->depth, false);
 }
 
 void DrawTile(SPrimHeader* h) {
@@ -310,22 +335,41 @@ void DrawPcPoly(SPrimHeader* h) {
   if (count < 0) count = 0;
   if (count > PCPOLY_MAX_VERTICES) count = PCPOLY_MAX_VERTICES;
   bool textured = !p->node.null();
+  bool software = !Hardware();
   int stride = textured ? 7 : 5;
   bool visible = false;
   for (int i = 0; i < count; i++) {
     uint32_t* v = p->vertices + i * stride;
     float z;
     memcpy(&z, &v[2], 4);
-    uint32_t colour = (v[4] & 0x00FFFFFFu) | alpha;
+    uint32_t colour;
+    if (software && textured) {
+      // The rasteriser interpolates u, v with perspective; the colour keeps its own alpha.
+      float rhw, u, tv;
+      memcpy(&rhw, &v[3], 4);
+      memcpy(&u, &v[5], 4);
+      memcpy(&tv, &v[6], 4);
+      u *= rhw;
+      tv *= rhw;
+      memcpy(&v[5], &u, 4);
+      memcpy(&v[6], &tv, 4);
+      colour = v[4];
+    } else {
+      colour = (v[4] & 0x00FFFFFFu) | alpha;
+    }
     if (!(p->flags & PCPOLY_NO_FOG)) PcModel_FogColour(&colour, z);
     colour = GammaKeepAlpha(colour);
     v[4] = colour;
     if ((colour >> 24) > 0x10) visible = true;
   }
+  uint32_t softFlags = (p->flags & PCPOLY_SEMITRANS) ? 8 | (((p->flags & PCPOLY_MODE_MASK) >> 7) << 4) : 0;
+  bool shaded = (p->flags & PCPOLY_SHADED) != 0;
   if (!textured) {
     SetDrawMode(D3DPOLY_UNTEXTURED);
     SetAlphaOp(D3DPOLY_OP_SELECTARG2);
-    D3dpolyDevice_DrawPrimitive(D3DPOLY_TRIANGLEFAN, D3DPOLY_FVF_FLAT, p->vertices, count);
+    if (!software) D3dpolyDevice_DrawPrimitive(D3DPOLY_TRIANGLEFAN, D3DPOLY_FVF_FLAT, p->vertices, count);
+    else if (shaded) SoftRast_DrawGouraudPoly(p->vertices, count, p->depth, softFlags | 1);
+    else SoftRast_DrawFlatPoly(p->vertices, count, p->depth, softFlags);
     return;
   }
   if (!visible) return;
@@ -336,7 +380,9 @@ void DrawPcPoly(SPrimHeader* h) {
   SetAddressMode((p->flags & PCPOLY_WRAP) ? D3DPOLY_WRAP : D3DPOLY_CLAMP);
   BindTexture(texture);
   if (!(texture.flags & 0x10)) SetDepthState(D3DPOLY_DEPTH_TEST);
-  D3dpolyDevice_DrawPrimitive(D3DPOLY_TRIANGLEFAN, D3DPOLY_FVF_TEX, p->vertices, count);
+  if (!software) D3dpolyDevice_DrawPrimitive(D3DPOLY_TRIANGLEFAN, D3DPOLY_FVF_TEX, p->vertices, count);
+  else if (shaded) SoftRast_DrawGouraudTexturedPoly(p->vertices, count, p->depth, softFlags | 7, texture.record);
+  else SoftRast_DrawTexturedPoly(p->vertices, count, p->depth, softFlags | 6, texture.record);
 }
 
 bool IsLineKind(uint8_t kind) { return kind == 0x40 || kind == 0x48 || kind == 0x4C || kind == 0x50; }
@@ -382,6 +428,31 @@ void DrawConsoleRecord(SPrimHeader* h) {
   D3dpolyHandlers[kind](h);
 }
 
+// One record of a walk.
+void DrawRecord(SPrimHeader* h) {
+  uint32_t command = Prim_CommandWord(h);
+  if (command == 0) return;  // an ordering-table entry
+  uint8_t code = h->code;
+  if (code == PRIM_DRAW_MODE) {
+    D3dpolySemiTransMode = (command >> 5) & 3;
+  } else if (code == PRIM_DRAW_AREA) {
+    D3dpoly_ApplyDrawArea(reinterpret_cast<SPrimDrawArea*>(h));
+  } else if (code >= 0x80) {
+    D3dpolyHandlers[code & 0xFC](h);
+  } else {
+    DrawConsoleRecord(h);
+  }
+}
+
+// The reversed-table heap of software mode: 176,000 bytes of {record, next} nodes.
+struct SReversedNode {
+  PoolOffset<SPrimHeader> record;
+  int32_t next;
+};
+static_assert(sizeof(SReversedNode) == 8);
+SReversedNode ReversedHeap[D3DPOLY_REVERSED_NODES];
+int32_t ReversedHeapUsed;
+
 void FillHandlers() {
   for (auto& handler : D3dpolyHandlers) handler = DrawNothing;
   D3dpolyHandlers[PRIM_FLAT_TRI] = DrawFlatTri;
@@ -406,6 +477,8 @@ void FillHandlers() {
 }  // namespace
 
 void D3dpoly_Init() {
+  SoftRast_Init();
+  ReversedHeapUsed = 0;
   ResetCache();
   D3dpolySemiTransMode = SEMITRANS_AVERAGE;
   FillHandlers();
@@ -414,7 +487,14 @@ void D3dpoly_Init() {
 
 void D3dpoly_BeginFrame() {
   ResetCache();
-  D3dpolyDevice_BeginFrameStates();
+  if (!Hardware()) {
+    uint16_t* pixels;
+    int width, height, pitch;
+    D3dfunc_LockBackBuffer(&pixels, &width, &height, &pitch);
+    SoftRast_BeginFrame(pixels, width, height, pitch);
+  } else {
+    D3dpolyDevice_BeginFrameStates();
+  }
   D3dpolyCache.addressMode = D3DPOLY_WRAP;
   SetBlendType(0);
   SetColourKey(0);
@@ -423,10 +503,14 @@ void D3dpoly_BeginFrame() {
   SetAlphaOp(D3DPOLY_OP_SELECTARG2);
 }
 
-void D3dpoly_EndFrame() {}
+void D3dpoly_EndFrame() {
+  if (!Hardware()) SoftRast_EndFrame();
+}
 
 void D3dpoly_Shutdown() {
-  D3dpolyDevice_SetTexture(nullptr);
+  SoftRast_Shutdown();
+  ReversedHeapUsed = 0;
+  if (Hardware()) D3dpolyDevice_SetTexture(nullptr);
   D3dpolyCache.lastTexture = nullptr;
 }
 
@@ -442,20 +526,26 @@ SOTEntry* D3dpoly_ClearOTagR(SOTEntry* table, int count) {
 }
 
 void D3dpoly_DrawOTag(SOTEntry* start) {
-  for (SPrimHeader* h = reinterpret_cast<SPrimHeader*>(start); h; h = h->next.get()) {
-    uint32_t command = Prim_CommandWord(h);
-    if (command == 0) continue;  // an ordering-table entry
-    uint8_t code = h->code;
-    if (code == PRIM_DRAW_MODE) {
-      D3dpolySemiTransMode = (command >> 5) & 3;
-    } else if (code == PRIM_DRAW_AREA) {
-      D3dpoly_ApplyDrawArea(reinterpret_cast<SPrimDrawArea*>(h));
-    } else if (code >= 0x80) {
-      D3dpolyHandlers[code & 0xFC](h);
-    } else {
-      DrawConsoleRecord(h);
-    }
+  SPrimHeader* first = reinterpret_cast<SPrimHeader*>(start);
+  if (Hardware()) {
+    for (SPrimHeader* h = first; h; h = h->next.get()) DrawRecord(h);
+    return;
   }
+  // The rasteriser wants the records front to back: push every record of the walk at the head
+  // of a fresh list, then draw the list.
+  ReversedHeapUsed = 0;
+  int32_t head = -1;
+  for (SPrimHeader* h = first; h; h = h->next.get()) {
+    if (ReversedHeapUsed == D3DPOLY_REVERSED_NODES) {
+      Log_Printf("Reversed OT heap overrun\n");
+      break;
+    }
+    SReversedNode& node = ReversedHeap[ReversedHeapUsed];
+    node.record.set(h);
+    node.next = head;
+    head = ReversedHeapUsed++;
+  }
+  for (int32_t i = head; i >= 0; i = ReversedHeap[i].next) DrawRecord(ReversedHeap[i].record.get());
 }
 
 void D3dpoly_SetViewport(int x, int y, int width, int height) {

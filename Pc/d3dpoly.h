@@ -5,6 +5,10 @@
 
 #include "render/ordertable.h"
 
+// Nodes of the software mode's reversed-table heap (176,000 bytes of two-word nodes): the most
+// records one walk can draw in software mode.
+constexpr int D3DPOLY_REVERSED_NODES = 176000 / 8;
+
 // Handler of one command code (code AND 0xFC).
 typedef void (*D3dpolyHandler)(SPrimHeader* record);
 extern D3dpolyHandler D3dpolyHandlers[256];

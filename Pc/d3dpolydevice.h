@@ -30,7 +30,8 @@ enum {
 // A texture as the renderer needs it: the surface to bind, its size and its flags (0x10: no
 // transparent texels).
 struct SD3dpolyTexture {
-  void* surface;
+  void* surface;  // bound on stage 0
+  void* record;   // the texture record, for the software rasteriser
   int width, height;
   uint32_t flags;
 };

@@ -21,3 +21,21 @@ void D3dfunc_EndSceneAndFlip();
 // The display mode.
 extern int ScreenWidth;
 extern int ScreenHeight;
+
+// Which renderer draws: 1 the software rasteriser, 0 Direct3D.
+extern uint8_t SoftwareRenderer;
+
+// The back buffer locked for the software rasteriser.
+void D3dfunc_LockBackBuffer(uint16_t** pixels, int* width, int* height, int* pitch);
+
+// The software rasteriser.
+void SoftRast_Init();
+void SoftRast_BeginFrame(uint16_t* pixels, int width, int height, int pitch);
+void SoftRast_EndFrame();
+void SoftRast_Shutdown();
+void SoftRast_DrawFlatPoly(const void* vertices, int count, float depth, uint32_t flags);
+void SoftRast_DrawGouraudPoly(const void* vertices, int count, float depth, uint32_t flags);
+void SoftRast_DrawTexturedPoly(const void* vertices, int count, float depth, uint32_t flags, void* texture);
+void SoftRast_DrawGouraudTexturedPoly(const void* vertices, int count, float depth, uint32_t flags,
+                                      void* texture);
+void SoftRast_DrawLine(const void* a, const void* b, float depth, uint32_t flags);

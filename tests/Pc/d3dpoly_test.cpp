@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Pc/d3dpoly.h"
@@ -10,8 +11,6 @@
 #include "tests/support/testsupport.h"
 
 namespace {
-
-SPrimHeader* Head(void* record) { return static_cast<SPrimHeader*>(record); }
 
 // A table of a few entries and records carved from a fresh pool.
 class D3dpolyWalk : public ::testing::Test {
@@ -171,6 +170,44 @@ TEST_F(D3dpolyWalk, PcPolygonCarriesTheModeInItsAlphaAndPassesColoursThroughGamm
   EXPECT_EQ(D3dpolyCache.blendType, 2);
   EXPECT_EQ(D3dpolyCache.depthState, D3DPOLY_DEPTH_TEST);
   for (int i = 0; i < 3; i++) EXPECT_EQ(v[i].colour, 0x40129956u) << i;
+}
+
+std::vector<int> Drawn;
+void RecordTile(SPrimHeader* h) { Drawn.push_back(h->r | (h->g << 8)); }
+
+TEST_F(D3dpolyWalk, SoftwareModeDrawsFrontToBackAndDropsTheFrontPastItsHeap) {
+  SoftwareRenderer = 1;
+  D3dpolyHandlers[PRIM_TILE] = RecordTile;
+  auto tile = [&](int id, int entry) {
+    SPrimTile* p = Prim_Alloc<SPrimTile>();
+    *p = {};
+    p->hdr.code = PRIM_TILE;
+    p->hdr.r = id & 255;
+    p->hdr.g = (id >> 8) & 255;
+    Prim_Link(&table[entry], p);
+  };
+  tile(1, 6);
+  tile(2, 2);
+  tile(3, 0);
+  D3dpoly_BeginFrame();
+  Draw();
+  EXPECT_EQ(Drawn, (std::vector<int>{3, 2, 1}));
+
+  // A walk longer than the heap: the records past it (the front-most) are left out.
+  Drawn.clear();
+  D3dpoly_ClearOTagR(table, 8);
+  GPolyBufferEnd = MemoryPool + MEM_POOL_SIZE - 4096;
+  const int many = D3DPOLY_REVERSED_NODES;
+  for (int i = 0; i < many; i++) tile(100 + i % 1000, 6);
+  tile(7, 0);
+  Draw();
+  // Entries 7 and 6 take two nodes; the last two tiles of entry 6 and everything after them
+  // are not drawn.
+  ASSERT_EQ(Drawn.size(), static_cast<size_t>(many - 2));
+  EXPECT_EQ(Drawn.front(), 100 + (2 % 1000));
+  EXPECT_EQ(Drawn.back(), 100 + ((many - 1) % 1000));
+  EXPECT_NE(qvtest::ReadFile(dir.file("QVPCERR.LOG")).find("Reversed OT heap overrun\n"), std::string::npos);
+  SoftwareRenderer = 0;
 }
 
 }  // namespace

@@ -53,7 +53,9 @@ TEST_F(OrderTable, ClearLinksEachEntryToThePreviousAndEntryZeroToNothing) {
   EXPECT_TRUE(table[0].link.null());
   for (int i = 0; i < 10; i++) {
     EXPECT_EQ(table[i].zero, 0u);
-    if (i) EXPECT_EQ(table[i].link.get(), Head(&table[i - 1])) << i;
+    if (i) {
+      EXPECT_EQ(table[i].link.get(), Head(&table[i - 1])) << i;
+    }
   }
   // Nothing linked: the walk from the last entry draws nothing and ends after entry 0.
   D3dpoly_DrawOTag(&table[9]);
