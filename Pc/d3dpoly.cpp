@@ -178,7 +178,9 @@ void DrawTextured(int type, const PoolOffset<STextureNode>& node, const SPrimXY*
                    static_cast<float>(uv[i]->u) * su, static_cast<float>(uv[i]->v) * sv};
   }
   SetDrawMode(D3DPOLY_TEXTURED);
-  SetAddressMode(D3DPOLY_CLAMP);
+  // Console textures clamp; the mode is sent on every one of them, whatever the cache holds.
+  D3dpolyCache.addressMode = D3DPOLY_CLAMP;
+  if (Hardware()) D3dpolyDevice_SetAddressMode(D3DPOLY_CLAMP);
   BindTexture(texture);
   if (Hardware()) {
     D3dpolyDevice_DrawPrimitive(type, D3DPOLY_FVF_TEX, TexVerts, count);
