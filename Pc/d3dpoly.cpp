@@ -1,6 +1,8 @@
 #include "Pc/d3dpoly.h"
 
+#include "Pc/d3dfunc.h"
 #include "Pc/d3dpolydevice.h"
+#include "Pc/display.h"
 #include "Pc/log.h"
 #include "render/services.h"
 

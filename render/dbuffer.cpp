@@ -1,5 +1,6 @@
 #include "render/dbuffer.h"
 
+#include "Pc/d3dfunc.h"
 #include "Pc/d3dpoly.h"
 #include "Pc/log.h"
 #include "Pc/timer.h"

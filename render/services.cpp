@@ -8,11 +8,6 @@
 QV_DEFAULT int GNumPlayers = 1;
 QV_DEFAULT void Mouse_DrawCursor() {}
 QV_DEFAULT void M3dInit_CalcAspect() {}
-QV_DEFAULT void D3dfunc_BeginScene() {}
-QV_DEFAULT void D3dfunc_ClearViewport(int, int, int, int) {}
-QV_DEFAULT void D3dfunc_EndSceneAndFlip() {}
-QV_DEFAULT int ScreenWidth = 640;
-QV_DEFAULT int ScreenHeight = 480;
 
 // The colour tables: identity gamma, no fog.
 QV_DEFAULT uint32_t D3dpolyGammaR[256];
@@ -31,12 +26,6 @@ QV_DEFAULT void PcModel_FogColour(uint32_t*, float) {}
 // The texture table: no textures.
 QV_DEFAULT bool D3dpoly_ResolveTexture(const STextureNode*, SD3dpolyTexture*) { return false; }
 
-QV_DEFAULT uint8_t SoftwareRenderer;
-QV_DEFAULT void D3dfunc_LockBackBuffer(uint16_t** pixels, int* width, int* height, int* pitch) {
-  *pixels = nullptr;
-  *width = *height = *pitch = 0;
-}
-
 // The software rasteriser: draws nothing.
 QV_DEFAULT void SoftRast_Init() {}
 QV_DEFAULT void SoftRast_BeginFrame(uint16_t*, int, int, int) {}
@@ -47,3 +36,6 @@ QV_DEFAULT void SoftRast_DrawGouraudPoly(const void*, int, float, uint32_t) {}
 QV_DEFAULT void SoftRast_DrawTexturedPoly(const void*, int, float, uint32_t, void*) {}
 QV_DEFAULT void SoftRast_DrawGouraudTexturedPoly(const void*, int, float, uint32_t, void*) {}
 QV_DEFAULT void SoftRast_DrawLine(const void*, const void*, float, uint32_t) {}
+
+QV_DEFAULT void FreeAllTexturesAndPalettes() {}
+QV_DEFAULT void Soundlib_Shutdown() {}

@@ -13,20 +13,6 @@ void Mouse_DrawCursor();
 // The model renderer takes the display size for its projection.
 void M3dInit_CalcAspect();
 
-// Frame services of the display device.
-void D3dfunc_BeginScene();
-void D3dfunc_ClearViewport(int alpha, int r, int g, int b);
-void D3dfunc_EndSceneAndFlip();
-
-// The display mode.
-extern int ScreenWidth;
-extern int ScreenHeight;
-
-// Which renderer draws: 1 the software rasteriser, 0 Direct3D.
-extern uint8_t SoftwareRenderer;
-
-// The back buffer locked for the software rasteriser.
-void D3dfunc_LockBackBuffer(uint16_t** pixels, int* width, int* height, int* pitch);
 
 // The software rasteriser.
 void SoftRast_Init();
@@ -39,3 +25,7 @@ void SoftRast_DrawTexturedPoly(const void* vertices, int count, float depth, uin
 void SoftRast_DrawGouraudTexturedPoly(const void* vertices, int count, float depth, uint32_t flags,
                                       void* texture);
 void SoftRast_DrawLine(const void* a, const void* b, float depth, uint32_t flags);
+
+// The texture table and the sound library at shutdown.
+void FreeAllTexturesAndPalettes();
+void Soundlib_Shutdown();

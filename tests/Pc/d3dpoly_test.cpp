@@ -7,6 +7,7 @@
 #include "core/init.h"
 #include "core/memory.h"
 #include "render/ordertable.h"
+#include "Pc/display.h"
 #include "render/services.h"
 #include "tests/support/testsupport.h"
 
@@ -189,7 +190,6 @@ TEST_F(D3dpolyWalk, SoftwareModeDrawsFrontToBackAndDropsTheFrontPastItsHeap) {
   tile(1, 6);
   tile(2, 2);
   tile(3, 0);
-  D3dpoly_BeginFrame();
   Draw();
   EXPECT_EQ(Drawn, (std::vector<int>{3, 2, 1}));
 

@@ -7,6 +7,7 @@
 #include "core/init.h"
 #include "core/memory.h"
 #include "render/dbuffer.h"
+#include "Pc/display.h"
 #include "render/services.h"
 #include "tests/support/testsupport.h"
 
