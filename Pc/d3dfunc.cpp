@@ -66,6 +66,9 @@ void PutU32(uint8_t* p, uint32_t v) {
 }  // namespace
 
 void D3dfunc_LockBackBuffer(uint16_t** pixels, int* width, int* height, int* pitch) {
+  *pixels = nullptr;
+  *width = *height = *pitch = 0;
+  if (!pBackBuffer) return;
   DDSURFACEDESC2 desc;
   memset(&desc, 0, sizeof(desc));
   desc.dwSize = sizeof(desc);

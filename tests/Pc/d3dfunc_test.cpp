@@ -13,6 +13,7 @@
 #include "core/memory.h"
 #include "platform/ddraw/d3d.h"
 #include "platform/ddraw/ddtest.h"
+#include "render/dbuffer.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/testwindow.h"
 
@@ -86,6 +87,36 @@ TEST_F(D3dfunc, ScreenshotIsABottomUp24BitBmpWithTruncatedChannels) {
   EXPECT_EQ(bmp[54], 248);
   EXPECT_EQ(bmp[55], 252);
   EXPECT_EQ(bmp[56], 248);
+}
+
+TEST_F(D3dfunc, AGameFrameIsClearedDrawnAndShown) {
+  Db_Init(0, 0, 1);
+  BackgroundColour = 0x4080F8;
+  Db_ApplyBackgroundColour();
+  Db_BeginGameFrame();
+  SPrimTile* tile = Prim_Alloc<SPrimTile>();
+  memset(tile, 0, sizeof(*tile));
+  tile->hdr.code = PRIM_TILE16;
+  tile->hdr.r = tile->hdr.g = tile->hdr.b = 255;
+  tile->depth = PRIM_DEPTH_NONE;
+  Prim_Link(&pDoubleBuffer->OT[0], tile);
+  Db_EndGameFrame();
+  GameVblanks = 5;
+  D3dfunc_SaveScreenshot();
+  std::vector<unsigned char> bmp = qvtest::ReadBytes(dir.file("SCR00000.bmp"));
+  ASSERT_EQ(bmp.size(), 1920u * 480 + 54);
+  // The first row in the file is the bottom of the screen: the clear colour (blue, green, red).
+  EXPECT_EQ(bmp[54], 248);
+  EXPECT_EQ(bmp[55], 128);
+  EXPECT_EQ(bmp[56], 64);
+  // The last row is the top: the tile.
+  size_t top = 54 + 1920u * 479;
+  EXPECT_EQ(bmp[top], 248);
+  EXPECT_EQ(bmp[top + 1], 252);
+  EXPECT_EQ(bmp[top + 2], 248);
+  EXPECT_EQ(bmp[top + 3 * 16], 248);  // just past the tile: the clear colour again
+  EXPECT_EQ(bmp[top + 3 * 16 + 2], 64);
+  Db_FreeBuffers();
 }
 
 TEST_F(D3dfunc, RowsArePaddedToFourBytesAndTheBottomRowComesFirst) {
