@@ -6,23 +6,9 @@
 #include <cstring>
 
 #include "Pc/d3dfunc.h"
+#include "Pc/hostfile.h"
 #include "Pc/log.h"
 #include "platform/winmm/mmio.h"
-
-// Host files of the resource pack.
-int PCopen(const char* name, int mode, int unused);
-int PClseek(int handle, int offset, int origin);
-int PCread(int handle, void* buffer, int length);
-int PCclose(int handle);
-
-// Until the host files and the log's result names are linked.
-__attribute__((weak)) int PCopen(const char*, int, int) { return -1; }
-__attribute__((weak)) int PClseek(int, int, int) { return -1; }
-__attribute__((weak)) int PCread(int, void*, int) { return -1; }
-__attribute__((weak)) int PCclose(int) { return -1; }
-__attribute__((weak)) void Log_DSError(HRESULT result, const char* file, int line) {
-  Log_Printf("DS Error: [%s], line %d: %s (%08x)\r\n", file, line, "?", (unsigned)result);
-}
 
 // The built-in banks: which sounds each holds, with each sound's file, volume and loop flag.
 // Banks 15 to 17 are empty.

@@ -2,27 +2,9 @@
 // library uses them. Mixed by OpenAL; where no audio output can be opened the device plays
 // into a silent output that keeps time, so the game runs without sound.
 #pragma once
+#include "platform/dsound/dserr.h"
 #include "platform/win32/win32.h"
 
-// Result codes (documented values).
-#define MAKE_DSHRESULT(code) MAKE_HRESULT(1, 0x878, code)
-#define DS_OK S_OK
-#define DSERR_ALLOCATED MAKE_DSHRESULT(10)
-#define DSERR_CONTROLUNAVAIL MAKE_DSHRESULT(30)
-#define DSERR_INVALIDPARAM E_INVALIDARG
-#define DSERR_INVALIDCALL MAKE_DSHRESULT(50)
-#define DSERR_GENERIC E_FAIL
-#define DSERR_PRIOLEVELNEEDED MAKE_DSHRESULT(70)
-#define DSERR_OUTOFMEMORY E_OUTOFMEMORY
-#define DSERR_BADFORMAT MAKE_DSHRESULT(100)
-#define DSERR_UNSUPPORTED E_NOTIMPL
-#define DSERR_NODRIVER MAKE_DSHRESULT(120)
-#define DSERR_ALREADYINITIALIZED MAKE_DSHRESULT(130)
-#define DSERR_NOAGGREGATION CLASS_E_NOAGGREGATION
-#define DSERR_BUFFERLOST MAKE_DSHRESULT(150)
-#define DSERR_OTHERAPPHASPRIO MAKE_DSHRESULT(160)
-#define DSERR_UNINITIALIZED MAKE_DSHRESULT(170)
-#define DSERR_NOINTERFACE E_NOINTERFACE
 
 // Wave format of a buffer (18 bytes, as in a WAV file's format chunk).
 #pragma pack(push, 1)
