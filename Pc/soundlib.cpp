@@ -842,7 +842,8 @@ void Soundlib_LoadBank(int bank) {
   for (int i = 0; i < SOUNDLIB_BANK_ENTRIES; i++) {
     SSoundBankEntry& e = SoundlibBanks[bank][i];
     if (e.id == -1) break;
-    if (!e.name[0]) continue;
+    // A sound that is loaded already keeps its slot: opening a bank twice takes no new slots.
+    if (!e.name[0] || e.slot != -1) continue;
     char path[64];
     snprintf(path, sizeof(path), "audio/%s.wav", e.name);
     int slot = Soundlib_LoadWav(path);

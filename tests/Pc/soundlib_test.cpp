@@ -193,6 +193,13 @@ TEST_F(SoundlibTest, BankLoadsBindIdsAndFreeUnbinds) {
   int used = 0;
   for (auto& s : SoundlibSlots) used += s.buffer != nullptr;
   EXPECT_EQ(used, 10);
+  // Loading the bank again keeps the loaded sounds in their slots.
+  int selectSlot = select->slot;
+  Soundlib_LoadBank(0);
+  EXPECT_EQ(select->slot, selectSlot);
+  used = 0;
+  for (auto& s : SoundlibSlots) used += s.buffer != nullptr;
+  EXPECT_EQ(used, 10);
 
   EXPECT_EQ(Soundlib_PlaySound(144, 8000, 8000, 0), select->slot);
   EXPECT_EQ(Soundlib_PlaySound(146, 8000, 8000, 0), -1);  // not loaded
