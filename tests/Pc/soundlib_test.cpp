@@ -331,3 +331,36 @@ TEST_F(SoundlibTest, FailingCallEndsTheProgram) {
   // with its code.
   EXPECT_EXIT(Soundlib_Init(nullptr), ::testing::ExitedWithCode(DSERR_INVALIDPARAM & 0xFF), "");
 }
+
+namespace {
+uint8_t* ReadFromFolder(const char* name, DWORD* size) {
+  std::vector<unsigned char> bytes = qvtest::ReadBytes(name);
+  if (bytes.empty()) return nullptr;
+  uint8_t* image = new uint8_t[bytes.size()];
+  memcpy(image, bytes.data(), bytes.size());
+  *size = (DWORD)bytes.size();
+  return image;
+}
+}  // namespace
+
+TEST_F(SoundlibTest, SynthesisedSampleSoundsLoad) {
+  // The sample data's sounds: every named sound of the shell bank and the "mar" level bank.
+  std::string command = std::string(QV_BINARY_DIR) + "/sfxsynth " + dir.file("audio") + " 0 6 > /dev/null";
+  ASSERT_EQ(system(("mkdir -p " + dir.file("audio")).c_str()), 0);
+  ASSERT_EQ(system(command.c_str()), 0);
+  Wav_ReadFile = ReadFromFolder;
+  Init();
+  for (int bank : {0, 6}) {
+    Soundlib_LoadBank(bank);
+    for (auto& e : SoundlibBanks[bank]) {
+      if (e.id == -1) break;
+      if (e.name[0]) EXPECT_NE(e.slot, -1) << e.name;
+    }
+  }
+  SSoundBankEntry* music = Entry(0, 157);
+  EXPECT_EQ(Soundlib_PlaySound(157, 16384, 16384, 0), music->slot);
+  EXPECT_GT(MeanAbs(Render(8192), 1024), 0.01);
+  EXPECT_EQ(Log().find("ERROR"), std::string::npos);
+  Soundlib_FreeBank(0);
+  Soundlib_FreeBank(6);
+}
