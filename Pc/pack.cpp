@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Pc/hostfile.h"
 #include "Pc/log.h"
 
 namespace {
@@ -238,10 +239,7 @@ const char* PKR_CheckEntry(const SPkrFileEntry& e, int64_t fileSize) {
 }
 
 FILE* PKR_OpenHostFile(const char* path, const char* mode) {
-  std::string host(path);
-  for (char& c : host)
-    if (c == '\\') c = '/';
-  return fopen(host.c_str(), mode);
+  return fopen(PC_HostPath(path).c_str(), mode);
 }
 
 int PKR_LoadPack(const char* path) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "Pc/hostfile.h"
+
 namespace {
 
 // Marks a record whose bytes are those of the pack being edited.
@@ -56,11 +58,7 @@ int ConsoleKey() {
   return c;
 }
 
-std::string HostPath(std::string p) {
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  return p;
-}
+std::string HostPath(const std::string& p) { return PC_HostPath(p.c_str()); }
 
 // Splits a path into its directory part (with its separator, as typed) and its file part.
 void SplitPath(const std::string& path, std::string* dir, std::string* file) {
@@ -294,7 +292,9 @@ bool SafeComponent(const std::string& c) { return !c.empty() && c != "." && c !=
 
 // A folder name from a pack as a relative host path (no "..", not absolute, not empty).
 bool SafeFolder(const char* name, std::string* out) {
-  std::string folder = HostPath(name);
+  std::string folder = name;
+  for (char& c : folder)
+    if (c == '\\') c = '/';
   if (folder.empty() || folder.back() != '/') return false;
   folder.pop_back();
   if (folder.empty() || folder[0] == '/') return false;
@@ -374,7 +374,7 @@ void PrintUsage() {
 // The matches of a pattern with wildcards in its file part, in name order: regular files only.
 std::vector<std::string> MatchPattern(const std::string& dir, const std::string& pattern) {
   std::vector<std::string> names;
-  std::string host = CurrentFolder() + "/" + HostPath(dir);
+  std::string host = HostPath(CurrentFolder() + "/" + dir) + "/";
   DIR* d = opendir(host.c_str());
   if (!d) return names;
   while (dirent* e = readdir(d)) {
