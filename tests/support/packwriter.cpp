@@ -67,7 +67,7 @@ std::vector<uint8_t> BuildPackImage(const std::vector<PackFile>& files, int32_t 
     for (const PackFile* f : group) {
       SPkrFileEntry e = FileEntry(f->name, f->scheme, 0, static_cast<int32_t>(f->data.size()), 0);
       uint8_t* copy = static_cast<uint8_t*>(malloc(f->data.size() + 1));
-      memcpy(copy, f->data.data(), f->data.size());
+      if (!f->data.empty()) memcpy(copy, f->data.data(), f->data.size());
       if (e.compression == RESCOMP_OPT)
         e.compression = f->data.empty() ? RESCOMP_NONE
                                         : RESCOMP_ChooseBestScheme(copy, e.size, nullptr);
