@@ -1,6 +1,7 @@
 // The primitive renderer on the display device: one frame whose primitive area is full, drawn
 // at 640 by 480 (about 23,000 small flat triangles, or about 2,900 PC polygons). Each frame is
 // cleared, walked, ended and flipped, then the back buffer is locked so the drawing has finished.
+// Each case runs batched (argument 1) and with one OpenGL draw per primitive (argument 0).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "Pc/display.h"
 #include "core/init.h"
 #include "core/memory.h"
+#include "platform/ddraw/ddstats.h"
 #include "platform/win32/window.h"
 #include "render/dbuffer.h"
 #include "render/ordertable.h"
@@ -111,20 +113,28 @@ void DrawFrame() {
     pBackBuffer->Unlock(nullptr);
 }
 
+// Argument 1: batched in the layer; 0: one draw per DrawPrimitive call.
 void Run(benchmark::State& state, int (*fill)()) {
   if (!SetUpDisplay()) {
     state.SkipWithError("no display device");
     return;
   }
   int count = fill();
+  DDraw_SetBatching(static_cast<int>(state.range(0)));
+  DrawFrame();
+  int before = DDraw_DrawCallCount();
+  DrawFrame();
+  int draws = DDraw_DrawCallCount() - before;
   for (auto _ : state) DrawFrame();
+  DDraw_SetBatching(1);
   state.counters["primitives"] = count;
+  state.counters["draws_per_frame"] = draws;
 }
 
 void BM_FrameFlatTriangles(benchmark::State& state) { Run(state, FillFlatTriangles); }
 void BM_FramePcPolygons(benchmark::State& state) { Run(state, FillPcPolygons); }
 
-BENCHMARK(BM_FrameFlatTriangles)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FramePcPolygons)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameFlatTriangles)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramePcPolygons)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

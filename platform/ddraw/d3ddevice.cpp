@@ -5,6 +5,7 @@
 
 #include "platform/ddraw/d3d.h"
 #include "platform/ddraw/ddinternal.h"
+#include "platform/ddraw/ddstats.h"
 
 const GUID IID_IDirect3D7 = {0x51d8a2c3, 0x7e03, 0x4b52, {0x9a, 0x11, 0x2f, 0x63, 0x70, 0x44, 0x03, 0x07}};
 const GUID IID_IDirect3DHALDevice = {0x51d8a2e1, 0x7e03, 0x4b52, {0x9a, 0x11, 0x2f, 0x63, 0x70, 0x44, 0x20, 0x01}};
@@ -437,6 +438,7 @@ class Device final : public IDirect3DDevice7 {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mPending.size() * sizeof(Vertex)),
                  mPending.data(), GL_STREAM_DRAW);
     glDrawArrays(mPendingMode, 0, static_cast<GLsizei>(mPending.size()));
+    DDraw_CountDrawCall();
     mPending.clear();
   }
 
@@ -524,6 +526,7 @@ class Device final : public IDirect3DDevice7 {
           break;
       }
     }
+    if (!DDraw_Batching()) Flush();
     return D3D_OK;
   }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Pc/d3dfunc.h"
 #include "Pc/d3dpoly.h"
@@ -9,6 +10,7 @@
 #include "core/init.h"
 #include "core/memory.h"
 #include "platform/ddraw/d3d.h"
+#include "platform/ddraw/ddstats.h"
 #include "platform/ddraw/ddtest.h"
 #include "render/ordertable.h"
 #include "tests/support/testsupport.h"
@@ -105,6 +107,19 @@ class D3dpolyDevice : public ::testing::Test {
     p->h = h;
     p->depth = -1.0f;
     Prim_Link(&table[entry], p);
+  }
+
+  // The whole back buffer, as 16-bit pixels.
+  std::vector<uint16_t> Picture() {
+    DDSURFACEDESC2 desc;
+    memset(&desc, 0, sizeof(desc));
+    desc.dwSize = sizeof(desc);
+    EXPECT_EQ(pBackBuffer->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr), DD_OK);
+    std::vector<uint16_t> pixels(640 * 480);
+    for (int y = 0; y < 480; y++)
+      memcpy(&pixels[y * 640], static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch, 640 * 2);
+    pBackBuffer->Unlock(nullptr);
+    return pixels;
   }
 
   SOTEntry* table;
@@ -233,6 +248,78 @@ TEST_F(D3dpolyDevice, RefusedViewportIsLoggedAndPlayGoesOn) {
   D3dpoly_SetViewport(1, 2, 3, 4);
   EXPECT_NE(qvtest::ReadFile(dir.file("QVPCERR.LOG")).find("\t\tDDERR_INVALIDPARAMS from (1,2,3,4)\n"),
             std::string::npos);
+}
+
+TEST_F(D3dpolyDevice, BatchedDrawingGivesTheSamePixelsAsOneDrawPerPrimitive) {
+  // Overlapping primitives of every untextured kind, opaque and in each blend mode, with and
+  // without the depth test, in several entries.
+  uint32_t seed = 5;
+  auto next = [&](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % range);
+  };
+  for (int i = 0; i < 300; i++) {
+    int entry = 1 + next(7);
+    int x = next(600), y = next(440);
+    RGB c = {next(256), next(256), next(256)};
+    float depth = next(4) == 0 ? PRIM_DEPTH_NONE : 0.1f + 0.1f * next(8);
+    switch (next(5)) {
+      case 0: Quad(x, y, x + 40, y + 30, c, depth, entry, PRIM_FLAT_QUAD | (next(2) ? PRIM_FLAG_SEMITRANS : 0)); break;
+      case 1: {
+        auto* t = New<SPrimGouraudTri>(PRIM_GOURAUD_TRI | (next(2) ? PRIM_FLAG_SEMITRANS : 0), entry);
+        t->hdr.r = c.r;
+        t->rgb1 = {uint8_t(c.g), uint8_t(c.b), uint8_t(c.r), 0};
+        t->rgb2 = {uint8_t(c.b), uint8_t(c.r), uint8_t(c.g), 0};
+        t->xy0 = {int16_t(x), int16_t(y)};
+        t->xy1 = {int16_t(x + 35), int16_t(y + 5)};
+        t->xy2 = {int16_t(x + 10), int16_t(y + 38)};
+        t->depth = depth;
+        break;
+      }
+      case 2: {
+        auto* l = New<SPrimPolyLine4>(PRIM_POLYLINE4, entry);
+        l->hdr.g = c.g;
+        l->xy0 = {int16_t(x), int16_t(y)};
+        l->xy1 = {int16_t(x + 30), int16_t(y)};
+        l->xy2 = {int16_t(x), int16_t(y + 30)};
+        l->xy3 = {int16_t(x + 30), int16_t(y + 30)};
+        l->depth = depth;
+        break;
+      }
+      case 3: {
+        auto* t = New<SPrimTile>(PRIM_TILE8 | (next(2) ? PRIM_FLAG_SEMITRANS : 0), entry);
+        t->hdr.r = c.r;
+        t->hdr.b = c.b;
+        t->xy = {int16_t(x), int16_t(y)};
+        t->depth = depth;
+        break;
+      }
+      default: Mode(next(4), entry); break;
+    }
+  }
+  // The current mode carries over from frame to frame: both frames start from mode 0.
+  DDraw_SetBatching(1);
+  D3dpolySemiTransMode = 0;
+  int before = DDraw_DrawCallCount();
+  Frame({30, 60, 90});
+  int batchedDraws = DDraw_DrawCallCount() - before;
+  std::vector<uint16_t> batched = Picture();
+  DDraw_SetBatching(0);
+  D3dpolySemiTransMode = 0;
+  before = DDraw_DrawCallCount();
+  Frame({30, 60, 90});
+  int singleDraws = DDraw_DrawCallCount() - before;
+  std::vector<uint16_t> single = Picture();
+  DDraw_SetBatching(1);
+  EXPECT_GT(singleDraws, batchedDraws);
+  EXPECT_TRUE(batched == single);
+}
+
+TEST_F(D3dpolyDevice, PrimitivesInOneStateBecomeOneDraw) {
+  for (int i = 0; i < 500; i++) Quad(i % 600, (i * 7) % 440, i % 600 + 5, (i * 7) % 440 + 5, {200, 10, 10}, 0.5f, 1 + i % 6);
+  int before = DDraw_DrawCallCount();
+  Frame();
+  EXPECT_EQ(DDraw_DrawCallCount() - before, 1);
 }
 
 }  // namespace
