@@ -5,6 +5,7 @@
 #include "Pc/log.h"
 #include "Pc/timer.h"
 #include "core/memory.h"
+#include "frontend/leveltable.h"
 #include "render/services.h"
 
 SDoubleBuffer DoubleBuffers[2];
@@ -27,9 +28,14 @@ int32_t AllocatedAreaSize;
 
 SDoubleBuffer* Other(SDoubleBuffer* buffer) { return buffer == &BufferA ? &BufferB : &BufferA; }
 
-// Extra primitive memory of the level table's row for the player count: 0 for every level and
-// player count of this build.
-int32_t LevelExtraPrimMemory() { return 0; }
+// Extra primitive memory of the level table's row: the first count for one player, the second
+// for two.
+int32_t LevelExtraPrimMemory() {
+  if (GLevel < 0 || GLevel >= LEVEL_TABLE_ROWS) return 0;
+  int players = GNumPlayers >= 2 ? 1 : 0;
+  int32_t extra = GLevelTable[GLevel].extraPrimMemory[players];
+  return extra > 0 ? extra : 0;
+}
 
 // Bytes of a table block: the entries (plus the console's two spare bytes, kept as a word), then
 // the frame's draw-area record.

@@ -4,8 +4,9 @@
 #pragma once
 #include <cstdint>
 
-// Game state: 1 or 2 players.
+// Game state: 1 or 2 players, and the row of the level table being played.
 extern int GNumPlayers;
+extern int GLevel;
 
 // Draws the mouse cursor into the current display buffer when it is shown.
 void Mouse_DrawCursor();

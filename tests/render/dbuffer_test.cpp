@@ -6,6 +6,7 @@
 #include "Pc/d3dpoly.h"
 #include "core/init.h"
 #include "core/memory.h"
+#include "frontend/leveltable.h"
 #include "render/dbuffer.h"
 #include "Pc/display.h"
 #include "render/services.h"
@@ -169,6 +170,20 @@ TEST_F(DoubleBuffer, MorePlayersReallocateTheTablesInsteadOfWritingPastThem) {
   Db_Init(0, 0, 1);
   EXPECT_EQ(Db_GetOTLength(), 4098);
   EXPECT_EQ(A->OT, table);
+}
+
+TEST_F(DoubleBuffer, ALevelWithMorePrimitiveMemoryGetsLargerAreas) {
+  Db_Init(0, 0, 1);
+  GLevel = 0;
+  GLevelTable[0].extraPrimMemory[1] = 4000;  // two players only
+  GNumPlayers = 2;
+  Db_Init(0, 0, 1);
+  EXPECT_EQ(Db_GetPrimAreaSize(), 563200 + 4000);
+  EXPECT_EQ(B->PrimArea, A->PrimArea + 567200);
+  EXPECT_GE(Mem_GetAllocSize(A->PrimArea), 2 * 567200);
+  Db_BeginGameFrame();
+  EXPECT_EQ(GPolyBufferEnd, B->PrimArea + 567200 - 192);
+  GLevelTable[0].extraPrimMemory[1] = 0;
 }
 
 TEST_F(DoubleBuffer, GrowingMidFrameMovesTheWritePointerToTheNewArea) {
