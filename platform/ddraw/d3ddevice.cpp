@@ -310,7 +310,6 @@ class Device final : public IDirect3DDevice7 {
         for (DWORD i = 0; i < count; i++) clearRect(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
       }
     }
-    InvalidateDeviceState();
     return D3D_OK;
   }
 
@@ -339,7 +338,7 @@ class Device final : public IDirect3DDevice7 {
 
   HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
     if (HRESULT f = TakeFailure("IDirect3DDevice7::SetRenderState")) return f;
-    if (state <= 0 || state >= D3DRENDERSTATE_COUNT) return DDERR_INVALIDPARAMS;
+    if (state == 0 || state >= D3DRENDERSTATE_COUNT) return DDERR_INVALIDPARAMS;
     if (mStates[state] != value) {
       Flush();
       mStates[state] = value;
@@ -348,7 +347,7 @@ class Device final : public IDirect3DDevice7 {
   }
 
   HRESULT GetRenderState(D3DRENDERSTATETYPE state, LPDWORD value) override {
-    if (state <= 0 || state >= D3DRENDERSTATE_COUNT || !value) return DDERR_INVALIDPARAMS;
+    if (state == 0 || state >= D3DRENDERSTATE_COUNT || !value) return DDERR_INVALIDPARAMS;
     *value = mStates[state];
     return D3D_OK;
   }
@@ -396,7 +395,7 @@ class Device final : public IDirect3DDevice7 {
 
   HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state,
                                LPDWORD value) override {
-    if (stage >= D3DMAXTEXTURESTAGES || state <= 0 || state >= D3DTSS_COUNT || !value)
+    if (stage >= D3DMAXTEXTURESTAGES || state == 0 || state >= D3DTSS_COUNT || !value)
       return DDERR_INVALIDPARAMS;
     *value = mStageStates[stage][state];
     return D3D_OK;
@@ -405,7 +404,7 @@ class Device final : public IDirect3DDevice7 {
   HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state,
                                DWORD value) override {
     if (HRESULT f = TakeFailure("IDirect3DDevice7::SetTextureStageState")) return f;
-    if (stage >= D3DMAXTEXTURESTAGES || state <= 0 || state >= D3DTSS_COUNT)
+    if (stage >= D3DMAXTEXTURESTAGES || state == 0 || state >= D3DTSS_COUNT)
       return DDERR_INVALIDPARAMS;
     DWORD* t = mStageStates[stage];
     bool changed = t[state] != value;
@@ -630,9 +629,6 @@ void FlushDeviceFor(Surface* surface) {
 void DeviceForget(Surface* surface) {
   if (gDisplay.device) gDisplay.device->Forget(surface);
 }
-
-// The device sets every OpenGL state it needs before each batch, so nothing is cached.
-void InvalidateDeviceState() {}
 
 // ---------------------------------------------------------------------------------------------
 

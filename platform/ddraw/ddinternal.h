@@ -78,8 +78,8 @@ void ReadColorTarget(const ColorTarget* target, uint8_t* pixels);
 void WriteColorTarget(const ColorTarget* target, const uint8_t* pixels);
 // Fills a rectangle of a colour target with a 5-6-5 colour, exactly.
 void FillColorTarget(const ColorTarget* target, const RECT& rect, uint16_t colour);
-// Every draw state of OpenGL may have been changed behind the device's back.
-void InvalidateDeviceState();
+// (The device sets every OpenGL state it needs before each batch, so the fills, blits and
+// presentations above may leave any state behind.)
 
 enum class SurfaceKind { Primary, BackBuffer, ZBuffer, Memory };
 

@@ -326,7 +326,6 @@ void Present(const ColorTarget* target) {
                     (outW == w && outH == h) ? GL_NEAREST : GL_LINEAR);
   glEnable(GL_SCISSOR_TEST);
   SDL_GL_SwapWindow(d.window);
-  InvalidateDeviceState();
   d.presents++;
 }
 
@@ -409,7 +408,6 @@ ColorTarget* CreateColorTarget(int width, int height) {
     DestroyColorTarget(t);
     return nullptr;
   }
-  InvalidateDeviceState();
   return t;
 }
 
@@ -418,7 +416,6 @@ void DestroyColorTarget(ColorTarget* target) {
   if (GlReady()) {
     glDeleteFramebuffers(1, &target->framebuffer);
     glDeleteRenderbuffers(1, &target->renderbuffer);
-    InvalidateDeviceState();
   }
   delete target;
 }
@@ -461,7 +458,6 @@ void WriteColorTarget(const ColorTarget* target, const uint8_t* pixels) {
   glBlitFramebuffer(0, 0, target->width, target->height, 0, 0, target->width, target->height,
                     GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glEnable(GL_SCISSOR_TEST);
-  InvalidateDeviceState();
 }
 
 void FillColorTarget(const ColorTarget* target, const RECT& rect, uint16_t colour) {
@@ -474,7 +470,6 @@ void FillColorTarget(const ColorTarget* target, const RECT& rect, uint16_t colou
   glClearColor(((colour >> 11) & 31) / 31.0f, ((colour >> 5) & 63) / 63.0f,
                (colour & 31) / 31.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
-  InvalidateDeviceState();
 }
 
 bool IsLiveSurface(IDirectDrawSurface7* surface) {
@@ -546,7 +541,6 @@ void Surface::Destroy() {
     }
     if (GlReady()) glDeleteRenderbuffers(1, &depthRenderbuffer);
     depthRenderbuffer = 0;
-    InvalidateDeviceState();
   }
   if (texture && GlReady()) glDeleteTextures(1, &texture);
   texture = 0;
