@@ -198,3 +198,48 @@ TEST(HostFile, InitFindsFoldersAndPack) {
   EXPECT_EQ(std::string(PackPath), dir.path() + "/Data/DEMO.PKR");
   EXPECT_NE(Log(dir).find("EXE RAN FROM: " + dir.path() + "\r\n"), std::string::npos);
 }
+
+#include "tests/support/packwriter.h"
+
+// Mode 0 serves a resource of the data pack from memory.
+TEST(HostFile, PackResources) {
+  qvtest::ScratchDir dir;
+  std::vector<uint8_t> park = qvtest::Bytes("0123456789");
+  std::vector<uint8_t> big(5000, 'z');
+  qvtest::WriteBytes(dir.file("Demo.pkr"),
+                     qvtest::BuildPackImage({{"data/levels/", "PARK.TRG", park},
+                                             {"data/", "BIG.BIN", big, RESCOMP_ZLIB}}));
+  PCinit();
+  int f = PCopen("data\\levels\\park.trg", 0, 0);
+  ASSERT_GE(f, 0);
+  EXPECT_EQ(PClseek(f, 0, 2), 10);  // the end seek gives the size
+  EXPECT_EQ(PClseek(f, 0, 0), 0);
+  char buf[16] = {};
+  EXPECT_EQ(PCread(f, buf, 4), 4);
+  EXPECT_EQ(PClseek(f, 2, 1), 6);
+  EXPECT_EQ(PCread(f, buf, 16), 4);  // only what remains
+  EXPECT_EQ(std::string(buf, 4), "6789");
+  EXPECT_EQ(PCread(f, buf, 16), 0);
+  // A seek outside the resource reads nothing.
+  EXPECT_EQ(PClseek(f, -100, 0), -100);
+  EXPECT_EQ(PCread(f, buf, 16), 0);
+  EXPECT_EQ(PClseek(f, 1000, 0), 1000);
+  EXPECT_EQ(PCread(f, buf, 16), 0);
+  // Writing to a pack resource changes nothing and reports the length.
+  EXPECT_EQ(PCwrite(f, "ab", 2), 2);
+  EXPECT_NE(Log(dir).find("\t\tThis should never happen...PKRFILES are read only\r\n"), std::string::npos);
+  EXPECT_EQ(PCclose(f), 0);
+  EXPECT_EQ(PCclose(f), -1);
+
+  f = PCopen("DATA\\big.bin", 0, 0);
+  ASSERT_GE(f, 0);
+  std::vector<uint8_t> got(6000);
+  EXPECT_EQ(PCread(f, got.data(), 6000), 5000);
+  got.resize(5000);
+  EXPECT_EQ(got, big);
+  EXPECT_EQ(PCclose(f), 0);
+  // Names longer than the pack's name fields are not in it.
+  EXPECT_EQ(PCopen("data\\a_folder_name_of_more_than_31_chars\\x.bin", 0, 0), -1);
+  EXPECT_EQ(PCopen("data\\a_file_name_of_more_than_31_chars.bin", 0, 0), -1);
+  PCunloadPack();
+}
