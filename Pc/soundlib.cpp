@@ -809,7 +809,8 @@ void Soundlib_Start(int slot) {
 
 LONG Soundlib_Volume(int left, int right, float factor) {
   int average = (left + right) / 2;
-  double v = std::fmin((double)average * (double)factor * 0.4, 2857.142822);
+  // The level times the factor is a float product, then scaled in double.
+  double v = std::fmin((double)((float)average * factor) * 0.4, 2857.142822);
   LONG volume = (LONG)std::trunc(v) - 2857;
   // A negative average on a loud entry goes below what the mixer takes.
   return volume < DSBVOLUME_MIN ? DSBVOLUME_MIN : volume;

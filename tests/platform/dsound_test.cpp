@@ -325,3 +325,34 @@ TEST(DSound, NoAudioOutputPlaysSilently) {
   once->Release();
   loop->Release();
 }
+
+TEST(DSound, PanLeansTowardsOneSide) {
+  Device dev;
+  LPDIRECTSOUNDBUFFER b =
+      dev.Make(Constant(kRate, 16000), kRate, DSBCAPS_STATIC | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME);
+  auto sides = [&](LONG pan, double& left, double& right) {
+    ASSERT_EQ(b->SetPan(pan), DS_OK);
+    b->Play(0, 0, DSBPLAY_LOOPING);
+    std::vector<float> stereo(8192 * 2);
+    DSound_RenderLoopback(stereo.data(), 8192);
+    left = right = 0;
+    for (int i = 4096; i < 8192; i++) {
+      left += std::fabs(stereo[i * 2]);
+      right += std::fabs(stereo[i * 2 + 1]);
+    }
+    b->Stop();
+    DSound_RenderLoopback(stereo.data(), 4096);
+  };
+  double l, r;
+  sides(DSBPAN_CENTER, l, r);
+  EXPECT_NEAR(l / r, 1.0, 0.01);
+  sides(DSBPAN_LEFT, l, r);
+  EXPECT_LT(r, l * 0.05);
+  sides(3000, l, r);
+  EXPECT_LT(l, r);
+  LONG pan = 0;
+  b->GetPan(&pan);
+  EXPECT_EQ(pan, 3000);
+  EXPECT_EQ(b->SetPan(10001), DSERR_INVALIDPARAM);
+  b->Release();
+}
