@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "Pc/hostfile.h"
 #include "Pc/soundlib.h"
 #include "platform/dsound/dsdevice.h"
+#include "tests/support/packwriter.h"
 #include "tests/support/testsupport.h"
 #include "tools/wavfile.h"
 
@@ -363,4 +365,32 @@ TEST_F(SoundlibTest, SynthesisedSampleSoundsLoad) {
   EXPECT_EQ(Log().find("ERROR"), std::string::npos);
   Soundlib_FreeBank(0);
   Soundlib_FreeBank(6);
+}
+
+TEST_F(SoundlibTest, SoundsComeFromTheResourcePack) {
+  // The data pack in the program folder holds the bank's sounds under "audio/", one of them
+  // compressed.
+  std::vector<qvtest::PackFile> files = {
+      {"audio/", "selectD.wav", Tone(2205)},
+      {"audio/", "acceptA.wav", Ramp(4410), RESCOMP_OPT},
+      {"audio/", "backA.wav", {'R', 'I', 'F', 'F', 0, 0}},
+  };
+  qvtest::WriteBytes(dir.file("Demo.pkr"), qvtest::BuildPackImage(files));
+  PCinit();
+  Wav_ReadFile = Wav_ReadPackFile;
+  Init();
+  Soundlib_LoadBank(0);
+  EXPECT_NE(Entry(0, 144)->slot, -1);
+  EXPECT_NE(Entry(0, 145)->slot, -1);
+  EXPECT_EQ(Entry(0, 147)->slot, -1);  // broken
+  EXPECT_EQ(Entry(0, 146)->slot, -1);  // missing
+  std::string log = Log();
+  EXPECT_NE(log.find("\t\tERROR!!!! Loading WAV file audio/backA.wav!!!\r\n"), std::string::npos);
+  EXPECT_NE(log.find("PCopen of audio/denyA.wav failed\r\n"), std::string::npos);
+  EXPECT_NE(log.find("\t\tERROR!!!! Loading WAV file audio/denyA.wav!!!\r\n"), std::string::npos);
+  EXPECT_EQ(Soundlib_PlaySound(145, 16384, 16384, 0), Entry(0, 145)->slot);
+  std::vector<float> heard = Render(2048);
+  EXPECT_GT(heard[1024], heard[512]);  // the ramp rises
+  Soundlib_FreeBank(0);
+  PCunloadPack();
 }
