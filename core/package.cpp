@@ -21,21 +21,6 @@ inline int64_t Round4(int64_t v) { return (v + 3) & ~int64_t{3}; }
 
 }  // namespace
 
-void* PREManager::operator new(size_t size) {
-  uint8_t* block = static_cast<uint8_t*>(CBase::operator new(size + 8));
-  const uint32_t shift = 8 - static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block) & 7);
-  uint8_t* object = block + shift;
-  memcpy(object - 4, &shift, 4);
-  return object;
-}
-
-void PREManager::operator delete(void* pointer) {
-  if (!pointer) return;
-  uint32_t shift;
-  memcpy(&shift, static_cast<uint8_t*>(pointer) - 4, 4);
-  CBase::operator delete(static_cast<uint8_t*>(pointer) - shift);
-}
-
 PREManager::PREManager() { memset(mSlots, 0, sizeof(mSlots)); }
 
 PREManager::~PREManager() {

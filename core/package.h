@@ -30,11 +30,6 @@ class PREManager : public CBase {
   void* FindFile(const char* name, int32_t* outSize);
   void PrintSlots(const char* label);
 
-  // Pool blocks are 4-byte aligned; the manager holds pointers, so it is placed at the next
-  // 8-byte boundary inside the block that CBase::operator new hands out.
-  static void* operator new(size_t size);
-  static void operator delete(void* pointer);
-
  private:
   struct Slot {
     uint8_t* buffer;  // a pool block, or null when the slot is free

@@ -420,10 +420,15 @@ TEST_F(Memory, ObjectsAreZeroFilledFromTheTopAndFreedByTheirDestructor) {
   Mem_Delete(stale);
   void* data = Mem_New(64, 1, 1, nullptr);
 
+  int32_t before = MemBytesInUse[1];
   Counted* object = new Counted;
+  // Objects are 8-byte aligned inside a block from the top that is 8 bytes larger.
+  const int32_t blockBytes = static_cast<int32_t>(((sizeof(Counted) + 8 + 3) & ~size_t{3}) + 4);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(object) % 8, 0u);
   EXPECT_GT(reinterpret_cast<uint8_t*>(object), Bytes(data));
-  EXPECT_EQ(Mem_GetAllocSize(object), static_cast<int32_t>((sizeof(Counted) + 3) & ~size_t{3}));
-  EXPECT_EQ(reinterpret_cast<uint8_t*>(object) + Mem_GetAllocSize(object), HEAPTOP[1]);
+  EXPECT_EQ(MemBytesInUse[1] - before, blockBytes);
+  EXPECT_LE(reinterpret_cast<uint8_t*>(object) + sizeof(Counted), HEAPTOP[1]);
+  EXPECT_GE(reinterpret_cast<uint8_t*>(object) + sizeof(Counted) + 8, HEAPTOP[1]);
   EXPECT_EQ(object->a, 0);
   EXPECT_EQ(object->b, 0);
   EXPECT_TRUE(AllBytes(object->c, 0, sizeof(object->c)));
@@ -432,7 +437,7 @@ TEST_F(Memory, ObjectsAreZeroFilledFromTheTopAndFreedByTheirDestructor) {
   CBase* base = object;
   delete base;
   EXPECT_EQ(Counted::destroyed, 1);
-  EXPECT_EQ(MemBytesInUse[1], used - static_cast<int32_t>(((sizeof(Counted) + 3) & ~size_t{3}) + 4));
+  EXPECT_EQ(MemBytesInUse[1], used - blockBytes);
   CBase::operator delete(nullptr);
   Mem_Delete(data);
   EXPECT_EQ(MemBytesInUse[1], 0);
