@@ -10,6 +10,7 @@
 #include "Pc/hostfile.h"
 #include "Pc/log.h"
 #include "Pc/options.h"
+#include "Pc/soundlib.h"
 #include "Pc/timer.h"
 #include "platform/ddraw/d3d.h"
 #include "platform/ddraw/ddraw.h"

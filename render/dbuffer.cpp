@@ -3,6 +3,7 @@
 #include "Pc/d3dfunc.h"
 #include "Pc/d3dpoly.h"
 #include "Pc/log.h"
+#include "Pc/psxlib.h"
 #include "Pc/timer.h"
 #include "core/memory.h"
 #include "frontend/leveltable.h"
@@ -86,15 +87,10 @@ void AllocateBlocks() {
   }
 }
 
-// The frame's full-screen draw area: the library's draw-area fill (width and height of 0 become
-// 1), depth -1, linked at entry 1.
+// The frame's full-screen draw area, depth -1, linked at entry 1.
 void LinkFrameDrawArea(SDoubleBuffer* buffer) {
   SPrimDrawArea* prim = buffer->DrawAreaPrim;
-  Prim_SetCommandWord(prim, 0xE3000000u);
-  prim->x = buffer->DrawAreaRect.x;
-  prim->y = buffer->DrawAreaRect.y;
-  prim->w = buffer->DrawAreaRect.w ? buffer->DrawAreaRect.w : 1;
-  prim->h = buffer->DrawAreaRect.h ? buffer->DrawAreaRect.h : 1;
+  PsxLib_MakeDrawAreaPrim(prim, &buffer->DrawAreaRect);
   prim->depth = PRIM_DEPTH_NONE;
   Prim_Link(&buffer->OT[1], prim);
 }
@@ -189,7 +185,7 @@ void Db_EndFrame() {
 
 void Db_BeginGameFrame() {
   if (pDoubleBuffer->Rendering) {
-    // The draw-sync substitute returns at once.
+    PsxLib_WaitDrawDone(0);
     Db_PollDrawDone();
   }
   QASSERT(!pDoubleBuffer->Rendering, "Still Rendering after drawsync");
@@ -237,7 +233,7 @@ void Db_ServiceBuffers() {
 
 void Db_PollDrawDone() {
   if (!BufferA.Rendering && !BufferB.Rendering) return;
-  // The non-blocking draw-sync answers "done".
+  if (PsxLib_WaitDrawDone(1) != 0) return;  // still drawing (never, on this platform)
   for (SDoubleBuffer* buffer : {&BufferA, &BufferB}) {
     if (buffer->Rendering) {
       buffer->Rendering = 0;
@@ -252,7 +248,7 @@ void Db_SwapAndShow() {
   pDoubleBuffer = Other(old);
 }
 
-// The console library never calls a draw-done callback on this platform.
-void Db_InstallDrawCallback() {}
+// The console library never calls the draw-done callback on this platform.
+void Db_InstallDrawCallback() { PsxLib_SetDrawDoneCallback(Db_PollDrawDone); }
 
 void Db_DebugFileHook(const char*, int, const char*) {}

@@ -38,4 +38,3 @@ QV_DEFAULT void SoftRast_DrawGouraudTexturedPoly(const void*, int, float, uint32
 QV_DEFAULT void SoftRast_DrawLine(const void*, const void*, float, uint32_t) {}
 
 QV_DEFAULT void FreeAllTexturesAndPalettes() {}
-QV_DEFAULT void Soundlib_Shutdown() {}

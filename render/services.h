@@ -27,6 +27,5 @@ void SoftRast_DrawGouraudTexturedPoly(const void* vertices, int count, float dep
                                       void* texture);
 void SoftRast_DrawLine(const void* a, const void* b, float depth, uint32_t flags);
 
-// The texture table and the sound library at shutdown.
+// The texture table at shutdown.
 void FreeAllTexturesAndPalettes();
-void Soundlib_Shutdown();
