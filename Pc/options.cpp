@@ -12,6 +12,7 @@
 
 #include "Pc/hostfile.h"
 #include "Pc/log.h"
+#include "Pc/pcinput.h"
 #include "frontend/vidmenu.h"
 #include "parkeditor/editorglobal.h"
 #include "parkeditor/parkfilemenu.h"
@@ -26,11 +27,8 @@ char MusicPath[PC_PATH_SIZE];
 char MoviePath[PC_PATH_SIZE];
 char OptionsFilePath[PC_PATH_SIZE];
 
-// The control settings, the renderer choice and the replacement-texture switch belong to
-// the input layer, the display device and the texture table. Until those modules are
-// linked in, their part of loading and saving is skipped.
-void PcInput_LoadControls() __attribute__((weak));
-void PcInput_SaveControls() __attribute__((weak));
+// The renderer choice and the replacement-texture switch belong to the display device and
+// the texture table; until those modules define them, they are not set here.
 extern uint8_t SoftwareRenderer __attribute__((weak));
 extern uint8_t UseReplacementTextures __attribute__((weak));
 
@@ -186,7 +184,7 @@ void PcSys_LoadOptions() {
   PcSys_WriteOption("VERSION", "VERSION", kVersion);
   PcSys_ResolveInstallPaths();
   VIDMENU_LoadSettings();
-  if (PcInput_LoadControls) PcInput_LoadControls();
+  PcInput_LoadControls();
   VIDMENU_BuildModeList();
   if (&SoftwareRenderer) SoftwareRenderer = GVideoSettings[VIDEO_RENDERING_DRIVER] != 0 ? 1 : 0;
   if (&UseReplacementTextures)
@@ -196,7 +194,7 @@ void PcSys_LoadOptions() {
 void PcSys_SaveOptions() {
   PcSys_WriteOption("VERSION", "VERSION", kVersion);
   VIDMENU_SaveSettings();
-  if (PcInput_SaveControls) PcInput_SaveControls();
+  PcInput_SaveControls();
 }
 
 bool PcSys_ReplaceExtension(char* name, const char* extension, int size) {

@@ -113,6 +113,8 @@ TEST(Options, OtherVersionIsEmptiedAndRestamped) {
   EXPECT_EQ(Option("VERSION", "VERSION"), "3.2");
   EXPECT_EQ(Option("VIDEO", "SETTINGS"), "0,2,-5,0,0,0,0");  // the old values are gone
   EXPECT_EQ(Option("INSTALL", "DATAPATH"), dir.path());
+  EXPECT_NE(Option("CONTROLS", "JOYPAD"), "<none>");
+  EXPECT_NE(Option("CONTROLS", "JUMP"), "<none>");
 }
 
 TEST(Options, SameVersionKeepsValues) {
