@@ -2,16 +2,12 @@
 
 #include <cstdio>
 
-#include "Pc/d3dpoly.h"
+#include "Pc/colourtab.h"
 #include "Pc/options.h"
 
 int GVideoSettings[VIDEO_SETTING_COUNT] = {0, 2, -5, 0, 0, 0, 0};
 const char* GVideoModeList[6];
 float VideoGamma = 1.5f;
-
-// The display gamma belongs to the renderer's colour tables; until that module defines
-// it, applying the gamma records the value here only.
-extern float Gamma __attribute__((weak));
 
 void VIDMENU_LoadSettings() {
   char def[PC_OPTION_SIZE];
@@ -51,6 +47,6 @@ void VIDMENU_BuildModeList() {
 
 void VIDMENU_ApplyGamma() {
   VideoGamma = (float)(GVideoSettings[VIDEO_GAMMA] * 0.1 + 2);
-  if (&Gamma) Gamma = VideoGamma;
+  Gamma = VideoGamma;
   D3dpoly_BuildGammaTables();
 }

@@ -9,20 +9,6 @@ QV_DEFAULT int GNumPlayers = 1;
 QV_DEFAULT void Mouse_DrawCursor() {}
 QV_DEFAULT void M3dInit_CalcAspect() {}
 
-// The colour tables: identity gamma, no fog.
-QV_DEFAULT uint32_t D3dpolyGammaR[256];
-QV_DEFAULT uint32_t D3dpolyGammaG[256];
-QV_DEFAULT uint32_t D3dpolyGammaB[256];
-QV_DEFAULT void D3dpoly_BuildGammaTables() {
-  for (uint32_t i = 0; i < 256; i++) {
-    D3dpolyGammaR[i] = i << 16;
-    D3dpolyGammaG[i] = i << 8;
-    D3dpolyGammaB[i] = i;
-  }
-}
-QV_DEFAULT void D3dpoly_SetFogColour(int32_t) {}
-QV_DEFAULT void PcModel_FogColour(uint32_t*, float) {}
-
 // The texture table: no textures.
 QV_DEFAULT bool D3dpoly_ResolveTexture(const STextureNode*, SD3dpolyTexture*) { return false; }
 

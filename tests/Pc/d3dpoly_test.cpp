@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Pc/colourtab.h"
 #include "Pc/d3dpoly.h"
 #include "core/init.h"
 #include "core/memory.h"
@@ -165,7 +166,9 @@ TEST_F(D3dpolyWalk, PcPolygonCarriesTheModeInItsAlphaAndPassesColoursThroughGamm
   SPcPolyFlatVertex* v = poly->Flat();
   for (int i = 0; i < 3; i++) v[i] = {float(i), 0, 0.5f, 1, 0xFF123456u};
   Prim_Link(&table[2], poly);
-  D3dpolyGammaG[0x34] = 0x9900;  // a gamma that moves green
+  Gamma = 1.0f;  // identity tables, then a gamma that moves green only
+  D3dpoly_BuildGammaTables();
+  D3dpolyGammaG[0x34] = 0x9900;
   D3dpoly_BeginFrame();
   Draw();
   EXPECT_EQ(D3dpolyCache.blendType, 2);
