@@ -153,6 +153,10 @@ void DeviceForget(Surface* surface);
 
 bool IsLiveSurface(IDirectDrawSurface7* surface);
 
+// Uploads a 1-5-5-5 texture surface's pixels to its OpenGL texture as they are stored; false
+// for any other format (texture_surface.cpp).
+bool UploadPacked1555(Surface* surface);
+
 // The Direct3D 7 interface of the DirectDraw object.
 IDirect3D7* CreateDirect3D(DirectDraw* directDraw);
 void DirectDrawAddRef(DirectDraw* directDraw);

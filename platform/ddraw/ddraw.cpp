@@ -803,6 +803,10 @@ GLuint Surface::TextureForDrawing() {
   if (kind != SurfaceKind::Memory || !GlReady()) return 0;
   if (!texture) glGenTextures(1, &texture);
   if (textureVersion == version) return texture;
+  if (UploadPacked1555(this)) {
+    textureVersion = version;
+    return texture;
+  }
   // Convert whatever the surface's format is to 8-bit channels.
   std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
   const uint32_t masks[4] = {format.dwRBitMask, format.dwGBitMask, format.dwBBitMask,
