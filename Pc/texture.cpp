@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Pc/d3dfunc.h"
 #include "Pc/d3dpoly.h"
 #include "Pc/d3dpolydevice.h"
 #include "Pc/display.h"
@@ -435,22 +436,7 @@ bool WriteBmp24(const char* gamePath, int width, int height, const std::vector<u
 void DumpStagingSurface(const D3DTexture* t, IDirectDrawSurface7* staging) {
   char path[PC_PATH_SIZE + 32];
   snprintf(path, sizeof(path), "%s\\%s\\O-%08X.BMP", ProgramFolder, "TEX", t->checksum);
-  const int w = t->width, h = t->height;
-  std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 3);
-  SLocked src = LockSurface(staging, DDLOCK_READONLY);
-  const STextureFormat& f = TextureFormat;
-  auto expand = [](uint32_t v, int bits) { return bits ? static_cast<uint8_t>((v << (8 - bits)) & 0xFF) : 0; };
-  for (int y = 0; y < h; y++) {
-    const auto* in = reinterpret_cast<const uint16_t*>(src.bits + static_cast<size_t>(y) * src.pitch);
-    for (int x = 0; x < w; x++) {
-      uint8_t* o = &rows[(static_cast<size_t>(y) * w + x) * 3];
-      o[0] = expand((in[x] & f.format.dwBBitMask) >> f.blueShift, f.blueBits);
-      o[1] = expand((in[x] & f.format.dwGBitMask) >> f.greenShift, f.greenBits);
-      o[2] = expand((in[x] & f.format.dwRBitMask) >> f.redShift, f.redBits);
-    }
-  }
-  staging->Unlock(nullptr);
-  if (!WriteBmp24(path, w, h, rows)) Log_Printf("SaveSurfaceAsBMP(): Problems creating: %s...\r\n", path);
+  SaveSurfaceAsBMP(path, staging, t->width, t->height);
 }
 
 // Reads the picture that a picture texture uses (the given one or its replacement) into the
@@ -938,17 +924,19 @@ void FreeAllD3DTextures() {
   while (TextureTableHead) FreeD3DTexture(TextureTableHead);
 }
 
+void FreeD3DPalette(SD3DPalette* p) {
+  if (!p) return;
+  UnlinkPalette(p);
+  // Textures that still point at it forget it.
+  for (D3DTexture* t = TextureTableHead; t; t = t->next)
+    if (t->palette == p) t->palette = nullptr;
+  free(p->converted);
+  if (p->ownsSource) free(p->source);
+  free(p);
+}
+
 void FreeAllD3DPalettes() {
-  while (PaletteListHead) {
-    SD3DPalette* p = PaletteListHead;
-    UnlinkPalette(p);
-    // Textures that still point at it forget it.
-    for (D3DTexture* t = TextureTableHead; t; t = t->next)
-      if (t->palette == p) t->palette = nullptr;
-    free(p->converted);
-    if (p->ownsSource) free(p->source);
-    free(p);
-  }
+  while (PaletteListHead) FreeD3DPalette(PaletteListHead);
 }
 
 void FreeAllTexturesAndPalettes() {
@@ -972,9 +960,10 @@ void SaveD3DPaletteAsBMP(const SD3DPalette* palette) {
 
 bool D3dpoly_ResolveTexture(const STextureNode* node, SD3dpolyTexture* out) {
   if (!node || !node->d3dTexture) return false;
-  const D3DTexture* t = node->d3dTexture;
-  if (!t->surface) return false;
+  D3DTexture* t = node->d3dTexture;
+  if (SoftwareRenderer ? !t->softPixels : !t->surface) return false;
   out->surface = t->surface;
+  out->record = t;
   out->width = t->width;
   out->height = t->height;
   out->flags = t->flags;

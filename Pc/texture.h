@@ -105,6 +105,9 @@ void FreeD3DTexture(D3DTexture* texture);
 
 SD3DPalette* CreateD3DPalette(int32_t key, uint16_t* colours, int count);
 void SetD3DPaletteColours(SD3DPalette* palette, uint16_t* colours);
+// Frees one palette record of the list (the palette manager's release of an unused palette);
+// textures that use it forget it.
+void FreeD3DPalette(SD3DPalette* palette);
 SD3DPalette* GetTexturePalette(D3DTexture* texture);
 uint16_t* GetPaletteSourceColours(SD3DPalette* palette);
 
