@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Pc/colourtab.h"
 #include "Pc/d3dfunc.h"
 #include "Pc/d3dpoly.h"
 #include "Pc/display.h"
@@ -37,6 +38,8 @@ class D3dpolyDevice : public ::testing::Test {
     WINMAIN_InitDirect3D(1);
     ASSERT_NE(pD3DDevice, nullptr);
     D3dpoly_Init();
+    Gamma = 1.0f;  // colours reach the screen as they are
+    D3dpoly_BuildGammaTables();
     table = reinterpret_cast<SOTEntry*>(MemoryPool + 1024);
     D3dpoly_ClearOTagR(table, 8);
     pNextPrim = MemoryPool + 64 * 1024;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Pc/colourtab.h"
 #include "Pc/d3dfunc.h"
 #include "Pc/d3dpoly.h"
 #include "Pc/display.h"
@@ -38,6 +39,8 @@ class Golden : public ::testing::Test {
     ASSERT_NE(pD3DDevice, nullptr);
     ASSERT_EQ(ScreenWidth, W);
     D3dpoly_Init();
+    Gamma = 1.0f;  // the picture was reviewed with colours reaching the screen as they are
+    D3dpoly_BuildGammaTables();
     table = reinterpret_cast<SOTEntry*>(MemoryPool + 1024);
     D3dpoly_ClearOTagR(table, 16);
     pNextPrim = MemoryPool + 64 * 1024;
