@@ -21,6 +21,23 @@ void VramRelease(int32_t, int32_t) {}
 void VramClear(int32_t, int32_t, int, int) {}
 void VramUpload(const uint16_t*, int, uint16_t) {}
 
+// Pool blocks sit 4 bytes past an 8-byte boundary or on one; a node holds pointers, so it
+// starts at the next 8-byte boundary after the block's first word, and the word before it says
+// how far it was moved.
+SPalNode* AllocNode() {
+  auto* block = static_cast<uint8_t*>(Mem_Alloc(sizeof(SPalNode) + 8, 0, 1, nullptr));
+  const uint32_t shift = 8 - static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block) & 7);
+  uint8_t* node = block + shift;
+  memcpy(node - 4, &shift, 4);
+  return reinterpret_cast<SPalNode*>(node);
+}
+
+void FreeNode(SPalNode* node) {
+  uint32_t shift;
+  memcpy(&shift, reinterpret_cast<uint8_t*>(node) - 4, 4);
+  Mem_Free(reinterpret_cast<uint8_t*>(node) - shift);
+}
+
 uint16_t RowWord(int32_t x, int32_t y, int slot) {
   return static_cast<uint16_t>(((x >> 4) & 63) | ((y + slot) << 6));
 }
@@ -171,7 +188,7 @@ void Pal_ReportUsage() {
 }
 
 SPalNode* Pal_NewNode(int32_t key) {
-  auto* node = static_cast<SPalNode*>(Mem_Alloc(sizeof(SPalNode), 0, 1, nullptr));
+  SPalNode* node = AllocNode();
   memset(node, 0, sizeof(*node));
   node->ownerKey = key;
   node->next = PalNodeList;
@@ -189,7 +206,7 @@ void Pal_DeleteNode(SPalNode* node) {
     PalNodeList = node->next;
   if (node->next) node->next->previous = node->previous;
   PalNodeBytes -= PAL_NODE_BYTES;
-  Mem_Free(node);
+  FreeNode(node);
 }
 
 uint16_t Pal_AllocVram256() {

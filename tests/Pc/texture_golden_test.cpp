@@ -80,9 +80,15 @@ class TextureGolden : public ::testing::Test {
     Mem_DestroyPool();
   }
 
-  STextureNode* Node(D3DTexture* t) {
-    auto* n = static_cast<STextureNode*>(Mem_Alloc(sizeof(STextureNode), 0, 1, nullptr));
+  // A zeroed node in the pool, on an 8-byte boundary (it holds pointers).
+  static STextureNode* NewNode() {
+    auto* block = static_cast<uint8_t*>(Mem_Alloc(sizeof(STextureNode) + 8, 0, 1, nullptr));
+    auto* n = reinterpret_cast<STextureNode*>(block + (8 - (reinterpret_cast<uintptr_t>(block) & 7)));
     memset(n, 0, sizeof(*n));
+    return n;
+  }
+  STextureNode* Node(D3DTexture* t) {
+    STextureNode* n = NewNode();
     BindTextureNode(n, t);
     return n;
   }
@@ -164,8 +170,7 @@ TEST_F(TextureGolden, TexturedPrimitivesMatchTheReviewedPicture) {
   STextureRecord head = {0, 256, 77, 0, 24, 12};
   memcpy(record.data(), &head, sizeof(head));
   memcpy(record.data() + sizeof(head), region.data(), region.size());
-  auto* node = static_cast<STextureNode*>(Mem_Alloc(sizeof(STextureNode), 0, 1, nullptr));
-  memset(node, 0, sizeof(*node));
+  STextureNode* node = NewNode();
   D3DTexture* tr = AddSpoolTexture(reinterpret_cast<STextureRecord*>(record.data()), 77, node);
   ASSERT_NE(tr, nullptr);
   EXPECT_EQ(tr->surfaceWidth, 32);

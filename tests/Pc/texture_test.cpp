@@ -52,7 +52,7 @@ Record MakeRecord(int width, int height, int colours, const std::vector<uint8_t>
   h.width = static_cast<uint16_t>(width);
   h.height = static_cast<uint16_t>(height);
   memcpy(r.bytes.data(), &h, sizeof(h));
-  memcpy(r.bytes.data() + sizeof(h), pixels.data(), pixels.size());
+  if (!pixels.empty()) memcpy(r.bytes.data() + sizeof(h), pixels.data(), pixels.size());
   return r;
 }
 
