@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "core/fileio.h"
 #include "core/memory.h"
@@ -192,19 +193,15 @@ bool Reloc_Relocate(uint8_t* code, int32_t codeSize, const uint8_t* list, int32_
 void Reloc_Load(const char* name, int heap) {
   const uint32_t hash = Reloc_HashName(name);
   if (FindModule(hash)) return;
-  char file[FILEIO_MAX_PATH + 1];
-  if (snprintf(file, sizeof(file), "%s.bin", name) >= static_cast<int>(sizeof(file))) {
-    Log_Printf("Reloc: module name %s is too long\n", name);
-    return;
-  }
   SRelocModule* module = NewRecord();
   LinkAtHead(module);
   module->unload = NotLoaded;
   module->nameHash = hash;
-  module->code = static_cast<uint8_t*>(FileIO_OpenLoad(file, heap));
-  snprintf(file, sizeof(file), "%s.rel", name);
-  uint8_t* list = static_cast<uint8_t*>(FileIO_OpenLoad(file, heap));
+  module->code = static_cast<uint8_t*>(FileIO_OpenLoad((std::string(name) + ".bin").c_str(), heap));
+  uint8_t* list = static_cast<uint8_t*>(FileIO_OpenLoad((std::string(name) + ".rel").c_str(), heap));
 
+  // Both are checked against the blocks they were loaded into (the files rounded up to
+  // whole words).
   PoolOffset<uint8_t> base;
   base.set(module->code);
   bool ok = Reloc_Relocate(module->code, Mem_GetAllocSize(module->code), list,
