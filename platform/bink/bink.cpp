@@ -25,6 +25,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/ddraw/ddraw.h"
+#include "platform/dsound/dsdevice.h"
 #include "platform/dsound/dsstream.h"
 
 namespace {
@@ -343,13 +344,19 @@ HBINK BinkOpen(const char* path, U32 flags) {
   p->frameSeconds = av_q2d(av_inv_q(rate));
   bink->FrameNum = 1;
   bink->Playing = 1;
+  bink->Volume = bink->Pan = 32768;
 
   LPDIRECTSOUND device;
   {
     std::lock_guard<std::mutex> lock(StateLock);
     device = SoundDevice;
   }
-  if (p->audio && !OpenSound(p, device)) swr_free(&p->resampler);
+  // The sound plays on the device that is open now (the one the sound system named, unless
+  // it has since been closed), held by the stream for its life.
+  LPDIRECTSOUND live = nullptr;
+  if (device && DSound_DeviceOpen()) DirectSoundCreate(nullptr, &live, nullptr);
+  if (p->audio && !OpenSound(p, live)) swr_free(&p->resampler);
+  if (live) live->Release();
   if (p->resampler) {
     bink->SoundTracks = 1;
     p->ApplyLevels();
@@ -501,12 +508,12 @@ S32 BinkPause(HBINK bink, S32 on) {
 
 void BinkSetVolume(HBINK bink, S32 volume) {
   if (!bink) return;
-  bink->player->volume = volume;
+  bink->Volume = bink->player->volume = volume;
   bink->player->ApplyLevels();
 }
 
 void BinkSetPan(HBINK bink, S32 pan) {
   if (!bink) return;
-  bink->player->pan = pan;
+  bink->Pan = bink->player->pan = pan;
   bink->player->ApplyLevels();
 }

@@ -25,6 +25,8 @@ struct BINK {
   U32 Paused;        // 1 while paused
   U32 Playing;       // 1 while the file has frames to go
   S32 SoundTracks;   // 1 when the file has sound
+  S32 Volume;        // as BinkSetVolume set it (32768 at open)
+  S32 Pan;           // as BinkSetPan set it (32768 at open)
   BinkPlayer* player;  // inside of the library
 };
 typedef BINK* HBINK;
