@@ -333,6 +333,10 @@ HBINK BinkOpen(const char* path, U32 flags) {
       seconds = vs->duration * av_q2d(vs->time_base);
     }
   }
+  if (!p->video && p->audio) {
+    AVStream* as = p->format->streams[p->audioStream];
+    if (as->duration != AV_NOPTS_VALUE && as->duration > 0) seconds = as->duration * av_q2d(as->time_base);
+  }
   if (bink->Frames == 0 && seconds < 0 && p->format->duration != AV_NOPTS_VALUE && p->format->duration > 0)
     seconds = (double)p->format->duration / AV_TIME_BASE;
   if (bink->Frames == 0) {

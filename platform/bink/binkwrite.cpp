@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -156,7 +157,8 @@ bool BinkWriteClip(const char* path, const SBinkClip& clip, std::string* error) 
       auto* s = reinterpret_cast<int16_t*>(w.frame->data[0]);
       for (int i = 0; i < n; i++) {
         double t = (double)(soundDone + i) / clip.sampleRate;
-        auto v = (int16_t)std::lround(std::sin(2 * M_PI * clip.toneHz * t) * clip.toneLevel * 32767);
+        double x = clip.wave ? clip.wave(t) : std::sin(2 * M_PI * clip.toneHz * t) * clip.toneLevel;
+        auto v = (int16_t)std::lround(std::clamp(x, -1.0, 1.0) * 32767);
         for (int c = 0; c < clip.channels; c++) s[i * clip.channels + c] = v;
       }
       w.frame->pts = soundDone;

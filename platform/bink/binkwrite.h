@@ -19,6 +19,8 @@ struct SBinkClip {
   double toneHz = 440;
   double toneLevel = 0.5;   // of full scale
   double soundSeconds = 0;  // 0: as long as the pictures
+  // When set, the sound is this wave (-1..1 at time t in seconds) instead of the tone.
+  double (*wave)(double t) = nullptr;
 };
 
 // Writes the clip to a host path; false with the reason in error.
