@@ -15,7 +15,7 @@ void Mouse_DrawCursor();
 void M3dInit_CalcAspect();
 
 
-// The software rasteriser.
+// The software rasteriser (Pc/softrast.cpp).
 void SoftRast_Init();
 void SoftRast_BeginFrame(uint16_t* pixels, int width, int height, int pitch);
 void SoftRast_EndFrame();
