@@ -278,6 +278,7 @@ void Place(SSoftRastRow& row, SSoftRastSpan* span, SSoftRastSpan* before, SSoftR
     row.blend = span;
     return;
   }
+  row.covered += span->length;
   span->next = before;
   span->previous = before ? before->previous : last;
   if (span->previous) span->previous->next = span;
@@ -289,6 +290,10 @@ void Place(SSoftRastRow& row, SSoftRastSpan* span, SSoftRastSpan* before, SSoftR
 // already there: what they cover is dropped.
 void InsertSpan(SSoftRastSpan* span) {
   SSoftRastRow& row = SoftRastRows[span->row];
+  if (row.covered >= SoftRastWidth) {
+    GiveBack(span);
+    return;
+  }
   SSoftRastSpan* e = row.opaque;
   SSoftRastSpan* last = nullptr;
   while (e) {

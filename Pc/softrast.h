@@ -47,10 +47,12 @@ struct SSoftRastSpan {
 };
 
 // One display row: opaque spans sorted by x and never overlapping; blending spans (or spans with
-// transparent texels), newest first.
+// transparent texels), newest first; and how many pixels the opaque spans cover, so that a row
+// already covered drops new spans at once.
 struct SSoftRastRow {
   SSoftRastSpan* opaque;
   SSoftRastSpan* blend;
+  int32_t covered;
 };
 
 // Span records of one frame, taken in order and reset at every frame start. When they run

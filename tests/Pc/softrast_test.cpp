@@ -152,7 +152,9 @@ TEST_F(SoftRast, TheNearerOpaqueSpanKeepsTheOverlap) {
   std::vector<std::vector<int>> spans;
   for (const SSoftRastSpan* s = SoftRastRows[1].opaque; s; s = s->next) {
     spans.push_back({s->xStart, s->xEnd, s->length});
-    if (s->next) EXPECT_EQ(s->next->previous, s);
+    if (s->next) {
+      EXPECT_EQ(s->next->previous, s);
+    }
   }
   EXPECT_EQ(spans, (std::vector<std::vector<int>>{{4, 10, 6}, {10, 20, 10}, {20, 34, 14}}));
   frame.End();
