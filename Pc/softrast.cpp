@@ -1,5 +1,7 @@
 #include "Pc/softrast.h"
 
+#include "Pc/texture.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -14,6 +16,7 @@ int SoftRastWidth, SoftRastHeight, SoftRastPitch;
 uint16_t SoftRastModulate[32 * 256];
 uint16_t SoftRastBlend[4][32 * 32];
 uint16_t SoftRastGridTexels[64 * 64];
+D3DTexture SoftRastGridTexture;
 
 namespace {
 
@@ -588,9 +591,12 @@ bool ClipSegment(SSoftRastVertex& a, SSoftRastVertex& b) {
 
 bool SoftRast_TexelsOf(const void* texture, SSoftRastTexels* out) {
   if (!texture) return false;
-  const SSoftRastTexels* t = static_cast<const SSoftRastTexels*>(texture);
-  if (!t->texels || t->width <= 0 || t->height <= 0) return false;
-  *out = *t;
+  const D3DTexture* t = static_cast<const D3DTexture*>(texture);
+  if (!t->softPixels || t->surfaceWidth <= 0 || t->surfaceHeight <= 0) return false;
+  out->texels = t->softPixels;
+  out->width = t->surfaceWidth;
+  out->height = t->surfaceHeight;
+  out->flags = t->flags;
   return true;
 }
 
@@ -600,6 +606,11 @@ void SoftRast_Init() {
   BuildTables();
   for (int y = 0; y < 64; y++)
     for (int x = 0; x < 64; x++) SoftRastGridTexels[y * 64 + x] = (x % 4 == 0 || y % 4 == 0) ? 0xFFFF : 0x801F;
+  SoftRastGridTexture = {};
+  SoftRastGridTexture.softPixels = SoftRastGridTexels;
+  SoftRastGridTexture.flags = D3DTEX_OPAQUE;
+  SoftRastGridTexture.width = SoftRastGridTexture.surfaceWidth = 64;
+  SoftRastGridTexture.height = SoftRastGridTexture.surfaceHeight = 64;
 }
 
 void SoftRast_BeginFrame(uint16_t* pixels, int width, int height, int pitch) {
@@ -673,7 +684,8 @@ void SoftRast_DrawGouraudTexturedPoly(const void* vertices, int count, float dep
 
 void SoftRast_DrawLine(const void* a, const void* b, float depth, uint32_t flags) {
   if (!SoftRastPixels || !SoftRastRows || !a || !b) return;
-  flags &= ~(SOFTRAST_TEXTURED | SOFTRAST_PERSPECTIVE | SOFTRAST_TRANSPARENT);
+  // Lines go into the opaque lists: only the shaded flag counts.
+  flags &= SOFTRAST_SHADED;
   SSoftRastVertex p, q;
   Convert(a, 0, false, &p);
   Convert(b, 0, false, &q);

@@ -72,12 +72,15 @@ extern int SoftRastWidth, SoftRastHeight, SoftRastPitch;
 extern uint16_t SoftRastModulate[32 * 256];    // texel channel (0..31) * 256 + intensity (0..255)
 extern uint16_t SoftRastBlend[4][32 * 32];     // by mode: destination (0..31) * 32 + source (0..31)
 
-// The 64 x 64 grid texture (blue texels, white every fourth row and column); nothing draws with it.
+// The 64 x 64 grid texture (blue texels, white every fourth row and column) and its texture
+// record; nothing draws with it.
+struct D3DTexture;
 extern uint16_t SoftRastGridTexels[64 * 64];
+extern D3DTexture SoftRastGridTexture;
 
-// Texels of a texture record as the fills read them: surface width x height 1-5-5-5 texels
-// (powers of two), and the record's flags (0x10: no transparent texel). False when the record
-// has no pixel buffer.
+// Texels of a texture record (D3DTexture) as the fills read them: the software pixel buffer of
+// surface width x height 1-5-5-5 texels (powers of two), and the record's flags (0x10: no
+// transparent texel). False when the record has no pixel buffer.
 struct SSoftRastTexels {
   const uint16_t* texels;
   int width, height;

@@ -9,6 +9,7 @@
 
 #include "Pc/d3dpolydevice.h"
 #include "Pc/softrast.h"
+#include "Pc/texture.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ struct SPoly {
 
 struct SScene {
   std::vector<uint16_t> checker, solid;
-  SSoftRastTexels checkerRecord{}, solidRecord{};
+  D3DTexture checkerRecord{}, solidRecord{};
   std::vector<SPoly> polys;
 
   explicit SScene(int count) {
@@ -45,8 +46,13 @@ struct SScene {
         checker[y * 64 + x] = ((x ^ y) & 8) ? 0x0000 : uint16_t(0x8000 | (x / 2) << 10 | (y / 2) << 5 | 16);
     for (int y = 0; y < 128; y++)
       for (int x = 0; x < 128; x++) solid[y * 128 + x] = uint16_t(0x8000 | (x / 4) << 10 | (y / 4) << 5 | 8);
-    checkerRecord = {checker.data(), 64, 64, 0};
-    solidRecord = {solid.data(), 128, 128, 0x10};
+    checkerRecord.softPixels = checker.data();
+    checkerRecord.width = checkerRecord.surfaceWidth = 64;
+    checkerRecord.height = checkerRecord.surfaceHeight = 64;
+    solidRecord.softPixels = solid.data();
+    solidRecord.width = solidRecord.surfaceWidth = 128;
+    solidRecord.height = solidRecord.surfaceHeight = 128;
+    solidRecord.flags = D3DTEX_OPAQUE;
     Lcg r;
     for (int i = 0; i < count + count / 10; i++) {
       SPoly p{};

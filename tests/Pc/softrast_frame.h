@@ -10,6 +10,7 @@
 
 #include "Pc/d3dpolydevice.h"
 #include "Pc/softrast.h"
+#include "Pc/texture.h"
 
 namespace softrasttest {
 
@@ -84,7 +85,7 @@ inline uint16_t Rgb(uint32_t argb) {
 // A texture record with surface width x height 1-5-5-5 texels from a function of (x, y).
 struct Texture {
   std::vector<uint16_t> texels;
-  SSoftRastTexels record{};
+  D3DTexture record{};
   Texture(int w, int h, const std::function<uint16_t(int, int)>& texel) {
     texels.resize(static_cast<size_t>(w) * h);
     uint32_t flags = 0x10;
@@ -94,7 +95,10 @@ struct Texture {
         texels[static_cast<size_t>(y) * w + x] = t;
         if (!(t & 0x8000)) flags = 0;
       }
-    record = {texels.data(), w, h, flags};
+    record.softPixels = texels.data();
+    record.width = record.surfaceWidth = static_cast<int16_t>(w);
+    record.height = record.surfaceHeight = static_cast<int16_t>(h);
+    record.flags = flags;
   }
   void* Record() { return &record; }
 };
