@@ -583,6 +583,12 @@ void SetTextureFormat(const DDPIXELFORMAT& format) {
 void ChooseTextureFormat() {
   SFormatList list = {};
   if (pD3DDevice) TEX_CHECK(pD3DDevice->EnumTextureFormats(CollectFormat, &list));
+  ChooseTextureFormatFrom(list.formats, list.count);
+}
+
+void ChooseTextureFormatFrom(const DDPIXELFORMAT* formats, int count) {
+  SFormatList list = {};
+  for (int i = 0; i < count && list.count < 16; i++) list.formats[list.count++] = formats[i];
   int first = -1, second = -1, third = -1;
   for (int i = 0; i < list.count; i++) {
     const DDPIXELFORMAT& pf = list.formats[i];
@@ -798,7 +804,9 @@ void SetD3DPaletteColours(SD3DPalette* palette, uint16_t* colours) {
   memcpy(palette->converted, converted.data(), sizeof(uint16_t) * palette->count);
   for (D3DTexture* t = TextureTableHead; t; t = t->next) {
     if (t->palette != palette) continue;
-    if (t->flags & D3DTEX_NEWBMP_INDEXED) {
+    // A replaced texture is uploaded at its replacement's size. A 24-bit one holds the region's
+    // palette too (taken at its first upload), so it gets the same swap.
+    if (t->flags & (D3DTEX_NEWBMP_INDEXED | D3DTEX_REPLACED_24)) {
       std::swap(t->width, t->otherWidth);
       std::swap(t->height, t->otherHeight);
     }

@@ -85,6 +85,10 @@ extern int PaletteListCount;
 constexpr int D3DTEX_MAX_SOURCE_SIZE = 4096;
 
 void ChooseTextureFormat();
+// The choice among enumerated formats (at most 16 are looked at): 1-5-5-5 with red above blue,
+// then 1-5-5-5 with blue above red, then 4-4-4-4, the last of each kind counting; with none of
+// them a beep, a log line and the first format.
+void ChooseTextureFormatFrom(const DDPIXELFORMAT* formats, int count);
 // Takes a format as the chosen one (ChooseTextureFormat ends here).
 void SetTextureFormat(const DDPIXELFORMAT& format);
 

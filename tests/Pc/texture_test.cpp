@@ -145,6 +145,50 @@ TEST(TextureFormatChoice, NoUsableFormatBeepsAndSaysSo) {
   EXPECT_EQ(ConvertConsoleColour(0x801F), 0xFC00);
 }
 
+TEST(TextureFormatChoice, FallBacksInTheirOrderAndTheLastOfEachKind) {
+  qvtest::ScratchDir dir;
+  auto format = [](uint32_t bits, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    DDPIXELFORMAT f = {};
+    f.dwSize = sizeof(f);
+    f.dwFlags = DDPF_RGB | (a ? DDPF_ALPHAPIXELS : 0);
+    f.dwRGBBitCount = bits;
+    f.dwRGBAlphaBitMask = a;
+    f.dwRBitMask = r;
+    f.dwGBitMask = g;
+    f.dwBBitMask = b;
+    return f;
+  };
+  const DDPIXELFORMAT rgb565 = format(16, 0, 0xF800, 0x07E0, 0x001F);
+  const DDPIXELFORMAT argb1555 = format(16, 0x8000, 0x7C00, 0x03E0, 0x001F);
+  const DDPIXELFORMAT abgr1555 = format(16, 0x8000, 0x001F, 0x03E0, 0x7C00);
+  const DDPIXELFORMAT argb4444 = format(16, 0xF000, 0x0F00, 0x00F0, 0x000F);
+  const DDPIXELFORMAT abgr4444 = format(16, 0xF000, 0x000F, 0x00F0, 0x0F00);
+  const DDPIXELFORMAT argb8888 = format(32, 0xFF000000u, 0xFF0000, 0xFF00, 0xFF);
+  struct Case {
+    std::vector<DDPIXELFORMAT> offered;
+    uint32_t red;  // red mask of the choice
+    int beeps;
+  } cases[] = {
+      {{rgb565, abgr1555, argb4444, argb1555, argb8888}, 0x7C00, 0},
+      {{rgb565, argb4444, abgr1555}, 0x001F, 0},
+      {{argb4444, rgb565, abgr4444}, 0x000F, 0},  // the last 4-4-4-4
+      {{rgb565, argb8888}, 0xF800, 1},            // none: the first
+  };
+  int beeps = 0;
+  for (const Case& c : cases) {
+    ChooseTextureFormatFrom(c.offered.data(), static_cast<int>(c.offered.size()));
+    beeps += c.beeps;
+    EXPECT_EQ(TextureFormat.format.dwRBitMask, c.red);
+    EXPECT_EQ(Win32_BeepCount(), beeps);
+  }
+  // Only the first 16 formats are looked at.
+  std::vector<DDPIXELFORMAT> many(16, rgb565);
+  many.push_back(argb1555);
+  ChooseTextureFormatFrom(many.data(), static_cast<int>(many.size()));
+  EXPECT_EQ(TextureFormat.format.dwRBitMask, 0xF800u);
+  EXPECT_EQ(Count(Log(), "D3DTEX: Did not find acceptable 16-bit Alpha format\r\n"), 2);
+}
+
 TEST(TextureFormatChoice, ConvertsIntoTheChosenChannels) {
   DDPIXELFORMAT f4444 = {};
   f4444.dwSize = sizeof(f4444);
@@ -427,6 +471,14 @@ TEST_F(TextureTest, NewTexReplacementFromThePack) {
   EXPECT_TRUE(D3dpoly_ResolveTexture(&n, &resolved));
   EXPECT_EQ(resolved.width, 64);
 
+  // A change of the region palette it holds keeps the replacement whole.
+  uint16_t fresh[256] = {};
+  SetD3DPaletteColours(t->palette, fresh);
+  EXPECT_EQ(t->width, 64);
+  EXPECT_EQ(t->otherWidth, 256);
+  EXPECT_EQ(Texel(t, 200, 10), Opaque(200, 10, 99));
+  EXPECT_EQ(Texel(t, 255, 255), 0);
+
   // Without the setting the console texture is used.
   UseReplacementTextures = 0;
   STextureNode plain = {};
@@ -452,6 +504,12 @@ TEST_F(TextureTest, NewBmpReplacementsByName) {
   EXPECT_EQ(logo->surfaceWidth, 16);
   EXPECT_EQ(logo->surfaceHeight, 8);
   EXPECT_EQ(Texel(logo, 15, 7), Opaque(0, 0, 255));
+  // Its palette changed: converted again at the replacement's size.
+  uint16_t colours[256] = {0x001F, 0x03E0};
+  SetD3DPaletteColours(logo->palette, colours);
+  EXPECT_EQ(logo->width, 4);
+  EXPECT_EQ(logo->otherWidth, 16);
+  EXPECT_EQ(Texel(logo, 15, 7), 0x8000 | 31 << 5);
 
   D3DTexture* sky = AddToTextureTable3(given.data(), static_cast<int32_t>(given.size()), nullptr, 0, "sky.bmp");
   EXPECT_EQ(sky->flags & (D3DTEX_REPLACED_24 | D3DTEX_BY_NAME), D3DTEX_REPLACED_24 | D3DTEX_BY_NAME);
