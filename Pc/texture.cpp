@@ -17,7 +17,9 @@
 #include "Pc/winmain.h"
 #include "platform/win32/beep.h"
 
-STextureFormat TextureFormat;
+// Until a format is chosen, conversions use the first choice's layout, 1-5-5-5.
+STextureFormat TextureFormat = {{sizeof(DDPIXELFORMAT), DDPF_RGB | DDPF_ALPHAPIXELS, 0, {16}, {0x7C00}, {0x03E0}, {0x001F}, {0x8000}},
+                                1, 5, 5, 5, 15, 10, 5, 0};
 uint8_t UseReplacementTextures;
 uint8_t TextureDumpEnabled;
 

@@ -138,6 +138,9 @@ TEST_F(TextureTest, TheLayersFormatsAreLoggedAndOneFiveFiveFiveIsChosen) {
 
 TEST(TextureFormatChoice, NoUsableFormatBeepsAndSaysSo) {
   qvtest::ScratchDir dir;
+  // Before any choice the layout is 1-5-5-5 already.
+  EXPECT_EQ(TextureFormat.format.dwRGBBitCount, 16u);
+  EXPECT_EQ(ConvertConsoleColour(0x83E0), 0x83E0);
   ChooseTextureFormat();  // no device at all
   EXPECT_EQ(Win32_BeepCount(), 1);
   EXPECT_NE(Log().find("D3DTEX: Did not find acceptable 16-bit Alpha format\r\n"), std::string::npos);
