@@ -686,7 +686,7 @@ void ClearRegion(int region, int freeFlag) {
     EnviroSlots[slot].modelChecksums = nullptr;
   }
   // Sequence chunks of this image go with it.
-  for (SSequenceLink** link = &gSequences; *link;) {
+  for (SSequenceLink** link = &gSequences; r.image && *link;) {
     if ((*link)->chunk >= r.image && (*link)->chunk < r.image + Mem_GetAllocSize(r.image)) {
       SSequenceLink* dead = *link;
       *link = dead->next;

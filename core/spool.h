@@ -11,6 +11,7 @@ class CItem;
 struct SModel;
 struct D3DTexture;
 struct SPalNode;
+struct STextureNode;
 
 constexpr int MAXPSXS = 40;
 
