@@ -663,6 +663,14 @@ void ClearRegion(int region, int freeFlag) {
     return;
   }
   DecrementTextureUsage(region);
+  // An environment's items leave the chain before they are destroyed.
+  int slot = Spool_GetEnviroSlot(region);
+  if (slot >= 0) {
+    M3dZone_Clear(slot);
+    Spool_UnlinkEnviro(slot);
+    EnviroSlots[slot].region = -1;
+    EnviroSlots[slot].modelChecksums = nullptr;
+  }
   delete[] r.items;
   r.items = nullptr;
   r.animTable = r.colourPulse = r.texWibble = nullptr;
@@ -678,13 +686,6 @@ void ClearRegion(int region, int freeFlag) {
   r.texturesInRAM = 0;
   r.keepTexturesInRAM = 0;
   r.heap = 1;
-  int slot = Spool_GetEnviroSlot(region);
-  if (slot >= 0) {
-    M3dZone_Clear(slot);
-    Spool_UnlinkEnviro(slot);
-    EnviroSlots[slot].region = -1;
-    EnviroSlots[slot].modelChecksums = nullptr;
-  }
   // Sequence chunks of this image go with it.
   for (SSequenceLink** link = &gSequences; r.image && *link;) {
     if ((*link)->chunk >= r.image && (*link)->chunk < r.image + Mem_GetAllocSize(r.image)) {
