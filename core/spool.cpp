@@ -133,10 +133,14 @@ bool Spool_CheckImage(const uint8_t* image, uint32_t size, SPsxLayout* out, cons
     return Refuse(name, "256-colour palettes outside the file");
   if (!count(l.texRecordCount, 4, l.texRecordTable)) return Refuse(name, "texture records outside the file");
 
+  // Texture records follow their table in order, none overlapping another part of the file
+  // (their pixels are rewritten in place).
+  uint64_t recordsEnd = l.texRecordTable + 4ull * static_cast<uint32_t>(l.texRecordCount);
   for (int32_t r = 0; r < l.texRecordCount; r++) {
     int32_t offset = Rd32(image, l.texRecordTable + 4ull * r);
-    if (offset < 0 || (offset & 3) || static_cast<uint64_t>(offset) + PSX_TEXREC_HEADER > size)
-      return Refuse(name, "texture record outside the file");
+    if (offset < 0 || (offset & 3) || static_cast<uint64_t>(offset) < recordsEnd ||
+        static_cast<uint64_t>(offset) + PSX_TEXREC_HEADER > size)
+      return Refuse(name, "texture record outside the file or overlapping another");
     int32_t colours = Rd32(image, offset + 4);
     int32_t index = Rd32(image, offset + 12);
     if (colours != 16 && colours != 256) {
@@ -147,6 +151,7 @@ bool Spool_CheckImage(const uint8_t* image, uint32_t size, SPsxLayout* out, cons
     uint64_t bytes = PixelBytes(colours, Rd16(image, offset + 16), Rd16(image, offset + 18));
     if (static_cast<uint64_t>(offset) + PSX_TEXREC_HEADER + bytes > size)
       return Refuse(name, "texture pixels outside the file");
+    recordsEnd = static_cast<uint64_t>(offset) + PSX_TEXREC_HEADER + bytes;
   }
 
   // Models lie back to back between the model table and the chunk list.
@@ -262,6 +267,7 @@ void RegisterTextures(SRegion& r) {
     int32_t index = Rd32(record, 12);
     uint16_t w = Rd16(record, 16), h = Rd16(record, 18);
     QASSERT(colours == 16 || colours == 256, "Bad value %d for NumColours in %s.PSX", colours, r.name);
+    if (index < 0 || index >= r.textureCount) continue;
     STextureNode* node = r.textures[index].get();
     if (!node) continue;
     SPalNode* palette = Tex().findPalette(paletteChecksum);
@@ -766,7 +772,8 @@ void Spool_ClearTexturesInRAM(int region) {
   if (!r.textures) return;
   for (int32_t t = r.texRecordCount - 1; t >= 0; t--) {
     const uint8_t* record = r.image + Rd32(r.image, r.texRecordTable + 4ull * t);
-    STextureNode* node = r.textures[Rd32(record, 12)].get();
+    int32_t index = Rd32(record, 12);
+    STextureNode* node = index >= 0 && index < r.textureCount ? r.textures[index].get() : nullptr;
     if (node) node->registered = 0;
   }
 }
