@@ -3,6 +3,7 @@
 #include "Pc/texture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -561,7 +562,10 @@ void DrawPolygon(const void* vertices, int count, float depth, uint32_t flags, c
     if (!(tex.flags & 0x10)) flags |= SOFTRAST_TRANSPARENT;
   }
   SSoftRastVertex v[MAX_CLIPPED];
-  for (int i = 0; i < count; i++) Convert(vertices, i, textured, &v[i]);
+  for (int i = 0; i < count; i++) {
+    Convert(vertices, i, textured, &v[i]);
+    if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y)) return;  // no position: nothing to draw
+  }
   uint32_t first = v[0].colour;
   int n = ClipPolygon(v, count);
   if (n < 3) return;
@@ -689,6 +693,7 @@ void SoftRast_DrawLine(const void* a, const void* b, float depth, uint32_t flags
   SSoftRastVertex p, q;
   Convert(a, 0, false, &p);
   Convert(b, 0, false, &q);
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) || !std::isfinite(q.y)) return;
   uint32_t first = p.colour;
   if (!ClipSegment(p, q)) return;
   if (q.x < p.x) std::swap(p, q);

@@ -77,6 +77,8 @@ TEST_F(SoftRast, OffScreenAndDegeneratePolygonsDrawNothing) {
       {"one row of height zero", {V(5, 10), V(30, 10.5f), V(20, 10.9f)}},
       {"collinear on a row", {V(5, 10), V(15, 10), V(30, 10)}},
       {"spanning the screen's corners outside", {V(-10, -10), V(-5, -10), V(-10, H + 10)}},
+      {"a vertex without a position", {V(5, 5), V(NAN, 10), V(20, 30)}},
+      {"a vertex at infinity", {V(5, 5), V(INFINITY, 10), V(20, 30)}},
   };
   for (const Case& c : cases) {
     frame.Begin(W, H);
@@ -335,6 +337,7 @@ TEST_F(SoftRast, Lines) {
       {"past the right edge", W - 2, 3, W + 10, 3, {{W - 2, 3}, {W - 1, 3}}},
       {"both ends left", -10, 5, -2, 20, {}},
       {"both ends below", 3, H, 30, H + 5, {}},
+      {"an end without a position", 3, 3, NAN, 9, {}},
   };
   for (const Case& c : cases) {
     frame.Begin(W, H);
