@@ -410,8 +410,8 @@ SSoftRastVertex Between(const SSoftRastVertex& a, const SSoftRastVertex& b, floa
   return r;
 }
 
-// Plane 0: x = 0, 1: x = width, 2: y = 0, 3: y = height. Distance > 0 is inside... signed
-// so that values >= 0 are kept (the far planes keep what is below them).
+// Signed distance to plane 0 (x = 0), 1 (x = width), 2 (y = 0) or 3 (y = height); a vertex
+// at a distance of 0 or more is kept.
 float Distance(const SSoftRastVertex& v, int plane) {
   switch (plane) {
     case 0: return v.x;
@@ -537,6 +537,8 @@ void ScanConvert(const SSoftRastVertex* v, int n, float depth, uint32_t flags, u
   int y = static_cast<int>(v[top].y);
   if (y < 0) y = 0;
   for (; y < bottomRow && y < SoftRastHeight; y++) {
+    // A chain moves past every edge that ends at or above this row (more than one when
+    // vertices share a row), so it never stays on an edge of no height.
     for (int c = 0; c < 2; c++) {
       while (y >= chain[c].endY && walked[c] < n) {
         int from = chain[c].to, to = (from + dir[c]) % n;
