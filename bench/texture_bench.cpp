@@ -1,34 +1,70 @@
 // The texture table's hot paths: a 256 x 256 8-bit region texture converted through its
 // palette and uploaded (staging surface filled, blitted onto a new texture surface), and the
-// same texture converted again after a palette change (the existing surface is reused).
+// same texture converted again after a palette change (the existing surface is reused). With
+// argument 1 the texture is also drawn once, so that its pixels go to OpenGL (GL_RGB5_A1).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "Pc/display.h"
 #include "Pc/texture.h"
+#include "core/init.h"
+#include "core/memory.h"
+#include "platform/win32/window.h"
 
 namespace {
 
-void SetUpTable() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  // Texture surfaces live in host memory: a display object without a window is enough.
-  DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&pDirectDraw), IID_IDirectDraw7, nullptr);
-  DDPIXELFORMAT f = {};
-  f.dwSize = sizeof(f);
-  f.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
-  f.dwRGBBitCount = 16;
-  f.dwRGBAlphaBitMask = 0x8000;
-  f.dwRBitMask = 0x7C00;
-  f.dwGBitMask = 0x03E0;
-  f.dwBBitMask = 0x001F;
-  SetTextureFormat(f);
+LRESULT CALLBACK BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The display device (shared with the other benchmarks of the process when they made one), the
+// 1-5-5-5 texture format and a device that wants powers of two.
+bool SetUpTable() {
+  static bool ready = false;
+  if (ready) return true;
+  if (!pD3DDevice) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    if (!MemoryPool) {
+      Mem_CreatePool();
+      Init_SplitHeaps(16);
+    }
+    WNDCLASSA c = {};
+    c.lpfnWndProc = BenchWindowProc;
+    c.lpszClassName = "QuarvelTextureBench";
+    RegisterClassA(&c);
+    HWND window = CreateWindowExA(0, "QuarvelTextureBench", "Quarvel bench", WS_POPUP, 0, 0, 640, 480, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ScreenWidth = 640;
+    ScreenHeight = 480;
+    WINMAIN_InitDirectDraw(window);
+    WINMAIN_InitDirect3D(1);
+    if (!pD3DDevice) return false;
+  }
+  ChooseTextureFormat();
   TexturePow2Only = 1;
   MaxTextureWidth = MaxTextureHeight = 256;
   MinTextureWidth = MinTextureHeight = 1;
+  ready = true;
+  return true;
+}
+
+// Draws one small textured triangle with the texture, so that the display layer copies the
+// surface into its OpenGL texture.
+void DrawWith(D3DTexture* t) {
+  struct Vertex {
+    float x, y, z, rhw;
+    uint32_t colour;
+    float u, v;
+  } v[3] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0}, {2, 0, 0.5f, 1, 0xFFFFFFFFu, 1, 0}, {0, 2, 0.5f, 1, 0xFFFFFFFFu, 0, 1}};
+  pD3DDevice->BeginScene();
+  pD3DDevice->SetTexture(0, t->surface);
+  pD3DDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0x144, v, 3, 0);
+  pD3DDevice->SetTexture(0, nullptr);
+  pD3DDevice->EndScene();
 }
 
 struct SFixture {
@@ -44,37 +80,45 @@ struct SFixture {
 };
 
 void BM_ConvertAndUpload8Bit256(benchmark::State& state) {
-  SetUpTable();
+  if (!SetUpTable()) {
+    state.SkipWithError("no display device");
+    return;
+  }
   SFixture fx;
   CreateD3DPalette(42, fx.colours, 256);
   for (auto _ : state) {
     STextureNode node = {};
     D3DTexture* t = AddSpoolTexture(fx.get(), 42, &node);
+    if (state.range(0)) DrawWith(t);
     benchmark::DoNotOptimize(t->surface);
     FreeD3DTexture(t);
   }
   FreeAllTexturesAndPalettes();
   state.SetItemsProcessed(state.iterations() * 256 * 256);
 }
-BENCHMARK(BM_ConvertAndUpload8Bit256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertAndUpload8Bit256)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_ReconvertAfterPaletteChange8Bit256(benchmark::State& state) {
-  SetUpTable();
+  if (!SetUpTable()) {
+    state.SkipWithError("no display device");
+    return;
+  }
   SFixture fx;
   SD3DPalette* palette = CreateD3DPalette(42, fx.colours, 256);
   STextureNode node = {};
-  AddSpoolTexture(fx.get(), 42, &node);
+  D3DTexture* t = AddSpoolTexture(fx.get(), 42, &node);
   uint16_t fresh[256];
   int step = 0;
   for (auto _ : state) {
     for (int i = 0; i < 256; i++) fresh[i] = static_cast<uint16_t>((i + step) * 0x41);
     step++;
     SetD3DPaletteColours(palette, fresh);
+    if (state.range(0)) DrawWith(t);
     benchmark::DoNotOptimize(palette->converted[1]);
   }
   FreeAllTexturesAndPalettes();
   state.SetItemsProcessed(state.iterations() * 256 * 256);
 }
-BENCHMARK(BM_ReconvertAfterPaletteChange8Bit256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReconvertAfterPaletteChange8Bit256)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
