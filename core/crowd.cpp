@@ -4,31 +4,13 @@
 
 #include "Pc/log.h"
 #include "core/sfx.h"
+#include "core/util.h"
 #include "frontend/leveltable.h"
 
 #define QV_DEFAULT __attribute__((weak))
 
 QV_DEFAULT int GLevel = 0;
 QV_DEFAULT int GGameType = 0;
-
-namespace {
-uint32_t RandomW0, RandomW1, RandomW2;
-}
-
-// The game's generator, until the utilities are linked.
-QV_DEFAULT void Util_SeedRandom(int seed) {
-  RandomW0 = 314159265;
-  RandomW1 = (uint32_t)seed;
-  RandomW2 = 178453311;
-}
-
-QV_DEFAULT int Util_Random(int n) {
-  uint32_t d = RandomW0 * RandomW1 + RandomW2;
-  RandomW1 = d;
-  RandomW0 = (RandomW0 ^ d) + (uint32_t)((int32_t)d >> 4);
-  RandomW2 = RandomW2 + (uint32_t)((int32_t)d >> 3) - 269488144u;
-  return (int)(((int32_t)(d & 0xFFFF) * n) >> 16);
-}
 
 int CrowdVoice = -1;
 int CrowdLeft, CrowdRight;

@@ -1,6 +1,7 @@
 // Crowd ambience on levels with a crowd: a looping murmur whose channel levels drift, cheers
 // that grow with landed combos, groans and boos at bails.
 #pragma once
+#include "core/util.h"
 
 extern int CrowdVoice;        // the murmur's voice, -1 when none
 extern int CrowdLeft, CrowdRight;              // the murmur's channel levels (0..8191)
@@ -22,5 +23,3 @@ int Crowd_LevelHasCrowd();
 // linked, a weak default in core/crowd.cpp stands in for it.
 extern int GLevel;     // row of the level table being played
 extern int GGameType;  // 1 is a career game
-int Util_Random(int n);
-void Util_SeedRandom(int seed);

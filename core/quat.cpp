@@ -5,6 +5,7 @@
 
 #include "Pc/geom.h"
 #include "Pc/qvstub.h"
+#include "core/util.h"
 
 namespace {
 
@@ -13,11 +14,6 @@ inline int32_t Cos(int32_t a) { return Qvstub_FixedCos(a); }
 
 CQuaternion* Build(CQuaternion* out, int32_t x, int32_t y, int32_t z, int32_t w) {
   return ::new (static_cast<void*>(out)) CQuaternion(x, y, z, w);
-}
-
-// The arc cosine of x (4096 = 1.0) in 4096ths of a turn, 0..2048.
-int32_t ArcCos(int32_t x) {
-  return static_cast<int32_t>(std::acos(x / 4096.0) * 4096.0 * 0.15915494309189535);
 }
 
 // Scales q to length 4096 (a zero length counts as 1).
@@ -118,7 +114,7 @@ void Quat_Slerp(CQuaternion q1, CQuaternion q2, int32_t t, CQuaternion* out) {
   if (dot + 4096 > 128) {
     int32_t w1, w2;
     if (4096 - dot > 128) {
-      const int32_t theta = ArcCos(dot);
+      const int32_t theta = Util_ArcCos(dot);
       const int32_t s = Sin(theta);
       w1 = Sin(((4096 - t) * theta) >> 12) * 4096 / s;
       w2 = Sin((t * theta) >> 12) * 4096 / s;

@@ -4,13 +4,12 @@
 
 #include "Pc/log.h"
 #include "Pc/soundlib.h"
+#include "core/util.h"
 
 #define QV_DEFAULT __attribute__((weak))
 
 QV_DEFAULT int GNumPlayers = 1;
 QV_DEFAULT int Skater_LastUpdatedRosterFlag() { return 0; }
-// Without the camera's view table every source counts as near.
-QV_DEFAULT uint32_t Util_GetPositionVolumes(const CVector&, int, int) { return 0x0FFF0FFF; }
 QV_DEFAULT void Redbook_Pause(int) {}
 
 int SFXMasterVolume = SFX_FULL_VOLUME;

@@ -48,7 +48,4 @@ extern int GNumPlayers;
 // The roster flag value of the skater whose update ran last (1 selects the second voice set
 // in two-player games).
 int Skater_LastUpdatedRosterFlag();
-// Channel volumes of a world position for the current view: bits 0-11 and 16-27, bit 31 when
-// behind the listener.
-uint32_t Util_GetPositionVolumes(const CVector& position, int nearDistance, int farDistance);
 void Redbook_Pause(int on);

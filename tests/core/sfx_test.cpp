@@ -3,19 +3,14 @@
 #include "core/sfx.h"
 
 #include "Pc/log.h"
+#include "objects/camera.h"
 #include "tests/core/sfx_fixture.h"
 
 namespace {
-uint32_t PositionWord = 0x0FFF0FFF;
 int RosterFlag = 0;
 }  // namespace
 
-// The test stands in for the camera and the skater.
-uint32_t Util_GetPositionVolumes(const CVector&, int nearDistance, int farDistance) {
-  EXPECT_EQ(nearDistance, 1024);
-  EXPECT_EQ(farDistance, 8192);
-  return PositionWord;
-}
+// The test stands in for the skater.
 int Skater_LastUpdatedRosterFlag() { return RosterFlag; }
 
 namespace {
@@ -26,7 +21,10 @@ class SfxTest : public sfxtest::SoundFixture {
     SFXMasterVolume = SFX_FULL_VOLUME;
     GNumPlayers = 1;
     RosterFlag = 0;
-    PositionWord = 0x0FFF0FFF;
+    // The listener at the origin, looking along +z of its view.
+    GCurrentCameraIndex = 0;
+    GViewCameras[0] = SViewCamera{};
+    for (int i = 0; i < 3; i++) GViewCameras[0].viewRotation[i][i] = 4096;
   }
 };
 
@@ -119,21 +117,23 @@ TEST_F(SfxTest, TwoPlayerRemap) {
 
 TEST_F(SfxTest, PositionalLevels) {
   Open({5, 6});
-  CVector p = {0, 0, 0};
-  // Within the near distance: both channels full (4095 × 4).
+  // Sounds are placed between 1024 and 8192 units: within the near distance both channels
+  // are full (4095 x 4).
+  CVector p = {0, 0, 1000 << 12};
   EXPECT_EQ(SFX_PlayPositional(5, p, 0), Slot(5));
   EXPECT_TRUE(HeardAt(5, 16380, 16380));
-  // Behind: the first level is negated, so the average drops.
-  PositionWord = 0x80000000u | (2000u << 16) | 3000u;
-  SFX_PlayPositional(6, p, 0);
-  EXPECT_TRUE(HeardAt(6, -12000, 8000));
-  // Far away: level 0 stops the sound.
-  PositionWord = 0;
-  SFX_UpdatePositional(Slot(5), p);
+  // 4096 units behind: (8192 - 4096) * 4095 / 8192 = 2047, less a sixteenth = 1920, and the
+  // first level is negated.
+  CVector behind = {0, 0, -4096 << 12};
+  SFX_PlayPositional(6, behind, 0);
+  EXPECT_TRUE(HeardAt(6, -7680, 7680));
+  // At the far distance: level 0 stops the sound.
+  SFX_UpdatePositional(Slot(5), CVector{0, 0, 8192 << 12});
   EXPECT_FALSE(Playing(5));
-  PositionWord = (1000u << 16) | 1000u;
-  SFX_UpdatePositional(Slot(5), p);
-  EXPECT_TRUE(HeardAt(5, 4000));
+  // 4096 units to the right: all in the second channel.
+  SFX_PlayPositional(5, p, 0);
+  SFX_UpdatePositional(Slot(5), CVector{4096 << 12, 0, 0});
+  EXPECT_TRUE(HeardAt(5, 0, 2047 * 4));
   EXPECT_EQ(SFX_PlayPositional(-1, p, 0), -1);
   SFX_UpdatePositional(-1, p);  // no voice: nothing
 }

@@ -1,0 +1,19 @@
+// The view records the cameras publish, one per player, and which one ran last.
+#pragma once
+#include <cstdint>
+
+#include "core/vector.h"
+
+struct SViewCamera {
+  int32_t position[3];              // the eye, whole world units
+  int32_t lookAt[3];                // whole world units
+  SMatrix orientation;              // camera axes in world space, the eye as translation
+  int16_t viewRotation[3][3];       // world to camera: the transpose of the orientation
+  int16_t scaledViewRotation[3][3]; // the view rotation with the aspect factors applied
+};
+
+extern SViewCamera GViewCameras[2];
+extern int32_t GCurrentCameraIndex;
+
+// The record of the view being drawn (GCurrentCameraIndex, 0 when out of range).
+SViewCamera& Cam_CurrentView();

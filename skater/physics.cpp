@@ -1,0 +1,3 @@
+#include "skater/physics.h"
+
+CGameObject* GCollisionSkater;
