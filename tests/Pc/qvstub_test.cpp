@@ -94,8 +94,8 @@ struct SModelBuilder {
     m->faceCount = (uint16_t)faces.size();
     m->radius = radius;
     memcpy(m->box, box, sizeof(box));
-    memcpy(m->Vertices(), vertices.data(), 8 * vertices.size());
-    memcpy(m->Normals(), normals.data(), 8 * normals.size());
+    if (!vertices.empty()) memcpy(m->Vertices(), vertices.data(), 8 * vertices.size());
+    if (!normals.empty()) memcpy(m->Normals(), normals.data(), 8 * normals.size());
     uint8_t* f = reinterpret_cast<uint8_t*>(m->FirstFace());
     for (const SModelFace& face : faces) {
       memcpy(f, &face, 16);
