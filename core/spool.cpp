@@ -374,6 +374,11 @@ void Spool_SetupRegion(int region) {
     return;
   }
   SRegion& r = Regions[region];
+  if (r.state == REGION_USABLE) {
+    // Set-up rewrites the image in place: a second pass would undo and corrupt the first.
+    Log_Printf("Region %d (%s) is already set up; not set up again\n", region, r.name);
+    return;
+  }
   SPsxLayout l;
   uint32_t size = r.imageSize ? r.imageSize : (r.image ? static_cast<uint32_t>(Mem_GetAllocSize(r.image)) : 0);
   if (!Spool_CheckImage(r.image, size, &l, r.name)) {
@@ -662,10 +667,14 @@ void ClearRegion(int region, int freeFlag) {
   SRegion& r = Regions[region];
   if (r.name[0] == 0) return;
   if (r.state == REGION_PLAIN) {
+    // A refused environment file holds its slot but put no items on the chain.
+    int plainSlot = Spool_GetEnviroSlot(region);
+    if (plainSlot >= 0) EnviroSlots[plainSlot] = SEnviroSlot{-1, nullptr};
     if (r.image) Mem_Free(r.image);
     r.image = nullptr;
     r.imageSize = 0;
     r.name[0] = 0;
+    r.state = REGION_LOADING;  // a free row
     return;
   }
   DecrementTextureUsage(region);

@@ -141,8 +141,10 @@ void Spool_Update() {
           // Both taken: the slot named by the recycle index is replaced; the row reserved
           // at queue time goes back.
           int recycled = EnviroSlots[EnviroRecycleIndex].region;
+          uint8_t heap = Regions[row].heap;
           Regions[row].name[0] = 0;
           ClearRegion(recycled, 0);
+          Regions[recycled].heap = heap;
           row = recycled;
           EnviroSlots[EnviroRecycleIndex].region = row;
           e.region = static_cast<uint8_t>(row);

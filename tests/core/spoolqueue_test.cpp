@@ -393,3 +393,26 @@ TEST_F(SpoolManagerTest, PauseResumeAndKillAllFinishTheRead) {
   EXPECT_EQ(SpoolerBusy, 0);
   Spooler_Destroy();
 }
+
+TEST_F(SpoolQueueTest, RefusedEnvironmentFreesItsSlotAndSetUpRunsOnce) {
+  std::vector<uint8_t> broken = psxw::Build(Named(0, 1));
+  broken.resize(40);
+  Start({{"data/", "bad.psx", broken, RESCOMP_NONE}, Psx("good", Named(0, 1))});
+  int bad = Spool_PSX("bad", 1, 0, 1);
+  SpoolSync();
+  EXPECT_EQ(Regions[bad].state, REGION_PLAIN);
+  EXPECT_EQ(EnviroItemChain, nullptr);
+  EXPECT_NE(Log().find("Model file bad.psx refused"), std::string::npos);
+  ClearRegion(bad, 1);
+  EXPECT_EQ(EnviroSlots[0].region, -1);
+
+  int good = Spool_PSX("good", 0, 0, 1);
+  SpoolSync();
+  ASSERT_EQ(Regions[good].state, REGION_USABLE) << good << " " << int(Regions[good].state) << Log();
+  SModel* model = Spool_Model(good, 1);
+  ASSERT_NE(model, nullptr);
+  uint16_t flags = model->FirstFace()->Flags();
+  Spool_SetupRegion(good);  // a second set-up would toggle the faces back
+  EXPECT_EQ(model->FirstFace()->Flags(), flags);
+  EXPECT_NE(Log().find("is already set up; not set up again"), std::string::npos);
+}
