@@ -17,6 +17,7 @@ namespace {
 void BM_SetupEnvironmentModelFile(benchmark::State& state) {
   Mem_CreatePool();
   Init_SplitHeaps(16);
+  pSpoolTextureTable = &SpoolHeadlessTextureTable;
   Spool_Reset();
   const std::vector<uint8_t> bytes = psxw::Build(psxw::EnvironmentFile(static_cast<int>(state.range(0))));
   for (auto _ : state) {

@@ -243,15 +243,11 @@ namespace {
 
 STextureNode* NewTextureNode(uint32_t checksum) {
   auto* node = static_cast<STextureNode*>(Spool_AllocAligned(sizeof(STextureNode), 0));
-  uint8_t* data = reinterpret_cast<uint8_t*>(node);
-  uint32_t distance;
-  memcpy(&distance, data - 4, 4);
-  node->blockOffset = static_cast<uint8_t>(distance);
   node->checksum = checksum;
   STextureNode*& head = TextureHash[checksum & (TEXTURE_HASH_SIZE - 1)];
   node->next = head;
-  node->prev = nullptr;
-  if (head) head->prev = node;
+  node->previous = nullptr;
+  if (head) head->previous = node;
   head = node;
   TextureNodeMemory += TEXTURE_NODE_BYTES;
   return node;
@@ -302,7 +298,7 @@ void RegisterTextures(SRegion& r) {
         }
       }
       (*Tex().paletteUsage(palette))++;
-      node->clut = Tex().paletteWord(palette);
+      node->paletteId = Tex().paletteWord(palette);
     } else {
       Log_Printf("Palette %08X of texture %08X not found in %s.psx\n",
                  static_cast<unsigned>(paletteChecksum), static_cast<unsigned>(node->checksum), r.name);
@@ -316,7 +312,7 @@ void RegisterTextures(SRegion& r) {
     node->v2 = static_cast<uint8_t>(h - 1);
     node->u3 = static_cast<uint8_t>(w - 1);
     node->v3 = static_cast<uint8_t>(h - 1);
-    node->tpage = colours == 256 ? 0x80 : 0;
+    node->texturePage = colours == 256 ? 0x80 : 0;
     int32_t sw = w, sh = h;
     node->textureWindow = 0xE2000000u | (static_cast<uint32_t>(((-sh) >> 3) & 31) << 5) |
                           static_cast<uint32_t>(((-sw) >> 3) & 31);
@@ -344,7 +340,7 @@ void RegisterSequences(SRegion& r, uint8_t* chunk) {
       *field = r.textures[index];
       STextureNode* node = field->get();
       if (!node) continue;
-      node->tpage |= 0x20;
+      node->texturePage |= 0x20;
       node->u1++;
       node->v2++;
       node->u3++;
@@ -647,10 +643,10 @@ void Spool_FreeUnusedTextures() {
           (*usage)--;
         }
         if (node->d3dTexture) Tex().freeD3DTexture(node->d3dTexture);
-        if (node->prev) node->prev->next = node->next;
+        if (node->previous) node->previous->next = node->next;
         else TextureHash[b] = node->next;
-        if (node->next) node->next->prev = node->prev;
-        Mem_Free(reinterpret_cast<uint8_t*>(node) - node->blockOffset);
+        if (node->next) node->next->previous = node->previous;
+        Spool_FreeAligned(node);
         TextureNodeMemory -= TEXTURE_NODE_BYTES;
       }
       node = next;

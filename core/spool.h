@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/memory.h"
+#include "core/texnode.h"
 
 class CItem;
 struct SModel;
@@ -53,26 +54,6 @@ struct SRegion {
 
 extern SRegion Regions[MAXPSXS];
 
-// One per texture checksum, shared by every region that names it.
-struct STextureNode {
-  uint8_t u0, v0;
-  uint16_t clut;        // palette id
-  uint8_t u1, v1;
-  uint16_t tpage;       // 0x80 for 256 colours, 0 for 16
-  uint8_t u2, v2;
-  uint8_t u3, v3;
-  uint32_t textureWindow;
-  uint16_t usage;       // 0xFFFF: never changes, never freed
-  uint8_t registered;
-  uint8_t tiled;
-  D3DTexture* d3dTexture;
-  uint32_t checksum;
-  SPalNode* palette;
-  int16_t fbX, fbY;
-  STextureNode* next;
-  STextureNode* prev;
-  uint8_t blockOffset;  // where the node starts in its pool block (it is kept 8-byte aligned)
-};
 static_assert(offsetof(STextureNode, textureWindow) == 12);
 
 constexpr int TEXTURE_HASH_SIZE = 512;
@@ -127,8 +108,9 @@ struct SPsxLayout {
 // chunk and index. On a fault it logs why and gives false.
 bool Spool_CheckImage(const uint8_t* image, uint32_t size, SPsxLayout* layout, const char* name);
 
-// The texture table and palette manager as set-up sees them. The defaults stand in until
-// those modules are linked; tests put their own in.
+// The texture table and palette manager as set-up sees them: SpoolDefaultTextureTable calls
+// them; SpoolHeadlessTextureTable keeps palettes and textures without a display device (the
+// checks, the fuzz target and the benchmark put it in).
 struct SSpoolTextureTable {
   SPalNode* (*findPalette)(int32_t key);
   SPalNode* (*uploadPalette)(int32_t key, uint16_t* colours, int flags, bool swap);
@@ -143,6 +125,7 @@ struct SSpoolTextureTable {
 };
 extern const SSpoolTextureTable* pSpoolTextureTable;
 extern const SSpoolTextureTable SpoolDefaultTextureTable;
+extern const SSpoolTextureTable SpoolHeadlessTextureTable;
 
 void Spool_SetupRegion(int region);
 int Spool_GetModel(uint32_t checksum, int region);

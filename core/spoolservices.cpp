@@ -4,6 +4,8 @@
 
 #include "core/memory.h"
 #include "core/spool.h"
+#include "Pc/texture.h"
+#include "render/palette.h"
 
 #define QV_DEFAULT __attribute__((weak))
 
@@ -46,9 +48,8 @@ void Spool_FreeAligned(void* pointer) {
   Mem_Free(data - distance);
 }
 
-// The texture table and palette manager until they are linked: palettes are kept with their
-// usage and transparent index, textures remember their record so that used colours can be
-// counted; nothing is uploaded.
+// Without a display device: palettes are kept with their usage and transparent index, textures
+// remember their record so that used colours can be counted; nothing is uploaded.
 namespace {
 
 struct SStandInPalette {
@@ -67,13 +68,13 @@ struct SStandInTexture {
 
 SStandInPalette* AsPal(SPalNode* node) { return reinterpret_cast<SStandInPalette*>(node); }
 
-SPalNode* FindPalette(int32_t key) {
+SPalNode* HeadlessFindPalette(int32_t key) {
   for (auto& p : gPalettes)
     if (p.used && p.key == key) return reinterpret_cast<SPalNode*>(&p);
   return nullptr;
 }
 
-SPalNode* UploadPalette(int32_t key, uint16_t* colours, int flags, bool swap) {
+SPalNode* HeadlessUploadPalette(int32_t key, uint16_t* colours, int flags, bool swap) {
   int n = (flags & 1) ? 16 : 256;
   for (int i = 0; i < STANDIN_PALETTES; i++) {
     SStandInPalette& p = gPalettes[i];
@@ -96,9 +97,9 @@ SPalNode* UploadPalette(int32_t key, uint16_t* colours, int flags, bool swap) {
   return nullptr;
 }
 
-void CreateD3DPalette(SPalNode*, int32_t, uint16_t*, int) {}
+void HeadlessCreateD3DPalette(SPalNode*, int32_t, uint16_t*, int) {}
 
-int FreeUnusedPalettes() {
+int HeadlessFreeUnusedPalettes() {
   int bytes = 0;
   for (auto& p : gPalettes) {
     if (p.used && p.usage == 0) p.used = 0;
@@ -107,19 +108,19 @@ int FreeUnusedPalettes() {
   return bytes;
 }
 
-int16_t* PaletteUsage(SPalNode* node) { return &AsPal(node)->usage; }
-uint8_t PaletteTransparentIndex(SPalNode* node) { return AsPal(node)->transparent; }
-uint16_t PaletteWord(SPalNode* node) { return AsPal(node)->word; }
+int16_t* HeadlessPaletteUsage(SPalNode* node) { return &AsPal(node)->usage; }
+uint8_t HeadlessPaletteTransparentIndex(SPalNode* node) { return AsPal(node)->transparent; }
+uint16_t HeadlessPaletteWord(SPalNode* node) { return AsPal(node)->word; }
 
-D3DTexture* AddSpoolTexture(const uint8_t* record, int32_t, STextureNode*) {
+D3DTexture* HeadlessAddSpoolTexture(const uint8_t* record, int32_t, STextureNode*) {
   auto* texture = static_cast<SStandInTexture*>(Spool_AllocAligned(sizeof(SStandInTexture), 0));
   texture->record = record;
   return reinterpret_cast<D3DTexture*>(texture);
 }
 
-void FreeD3DTexture(D3DTexture* texture) { Spool_FreeAligned(texture); }
+void HeadlessFreeD3DTexture(D3DTexture* texture) { Spool_FreeAligned(texture); }
 
-int CountUsedColours(D3DTexture* texture) {
+int HeadlessCountUsedColours(D3DTexture* texture) {
   if (!texture) return 0;
   const uint8_t* record = reinterpret_cast<SStandInTexture*>(texture)->record;
   int32_t colours;
@@ -141,7 +142,29 @@ int CountUsedColours(D3DTexture* texture) {
 
 }  // namespace
 
+const SSpoolTextureTable SpoolHeadlessTextureTable = {
+    HeadlessFindPalette,      HeadlessUploadPalette,           HeadlessCreateD3DPalette,
+    HeadlessFreeUnusedPalettes, HeadlessPaletteUsage,          HeadlessPaletteTransparentIndex,
+    HeadlessPaletteWord,      HeadlessAddSpoolTexture,         HeadlessFreeD3DTexture,
+    HeadlessCountUsedColours};
+
+// The texture table and the palette manager.
+namespace {
+
+void AttachD3DPalette(SPalNode* node, int32_t key, uint16_t* colours, int count) {
+  node->d3dPalette = ::CreateD3DPalette(key, colours, count);
+}
+int FreeUnusedPalNodes() { return Pal_FreeUnused(); }
+int16_t* PalUsage(SPalNode* node) { return &node->usage; }
+uint8_t PalTransparentIndex(SPalNode* node) { return node->transparentIndex; }
+uint16_t PalWord(SPalNode* node) { return node->paletteWord; }
+D3DTexture* AddRegionTexture(const uint8_t* record, int32_t paletteChecksum, STextureNode* node) {
+  return ::AddSpoolTexture(reinterpret_cast<const STextureRecord*>(record), paletteChecksum, node);
+}
+
+}  // namespace
+
 const SSpoolTextureTable SpoolDefaultTextureTable = {
-    FindPalette,  UploadPalette,           CreateD3DPalette, FreeUnusedPalettes, PaletteUsage,
-    PaletteTransparentIndex, PaletteWord, AddSpoolTexture,  FreeD3DTexture,     CountUsedColours};
+    Pal_FindByOwner, Pal_Upload,       AttachD3DPalette, FreeUnusedPalNodes, PalUsage,
+    PalTransparentIndex, PalWord, AddRegionTexture, ::FreeD3DTexture,   ::CountUsedColours};
 const SSpoolTextureTable* pSpoolTextureTable = &SpoolDefaultTextureTable;

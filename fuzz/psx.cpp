@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {
     Mem_CreatePool();
     Init_SplitHeaps(16);
+    pSpoolTextureTable = &SpoolHeadlessTextureTable;
     Spool_Reset();
     return true;
   }();

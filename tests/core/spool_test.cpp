@@ -53,8 +53,8 @@ TEST_F(Spool, SampleFileLoadsAndIsFoundByChecksum) {
   ASSERT_NE(t256, nullptr);
   EXPECT_EQ(t16->usage, 1);
   EXPECT_EQ(t16->registered, 1);
-  EXPECT_EQ(t16->tpage, 0);
-  EXPECT_EQ(t256->tpage, 0x80);
+  EXPECT_EQ(t16->texturePage, 0);
+  EXPECT_EQ(t256->texturePage, 0x80);
   EXPECT_EQ(t256->tiled, 1);
   EXPECT_EQ(t16->u3, 15);
   EXPECT_EQ(t16->v3, 15);
@@ -166,7 +166,7 @@ TEST_F(Spool, WideTextureAndSequenceFrames) {
   EXPECT_EQ(node->v2, 3);
   EXPECT_EQ(node->u3, uint8_t(255 + 3));
   EXPECT_EQ(node->v3, 3);
-  EXPECT_EQ(node->tpage, 0x80 | 0x20);
+  EXPECT_EQ(node->texturePage, 0x80 | 0x20);
   uint8_t* frames = Spool_FindSequence("SMOKE");
   ASSERT_NE(frames, nullptr);
   EXPECT_EQ(*reinterpret_cast<int32_t*>(frames - 4), 1);

@@ -29,6 +29,7 @@ int LoadPsxIntoRegion(const std::vector<uint8_t>& bytes, const char* name) {
 void SpoolTest::SetUp() {
   Mem_CreatePool();
   Init_SplitHeaps(16);
+  pSpoolTextureTable = &SpoolHeadlessTextureTable;
   Spool_Reset();
 }
 
