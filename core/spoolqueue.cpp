@@ -524,3 +524,21 @@ void Spool_CollectModelTextures(int region, int model, uint32_t* checksums, int*
     checksums[(*count)++] = found->checksum;
   }
 }
+
+uint32_t Spool_FindModelBoardTexture(int region, int model) {
+  QASSERT(model >= 0 && model < Spool_ModelCount(region), "model index out of range");
+  if (model < 0 || model >= Spool_ModelCount(region)) return 0;
+  uint32_t checksums[32];
+  int count = 0;
+  Spool_CollectModelTextures(region, model, checksums, &count);
+  uint32_t best = 0;
+  int bestColours = -1;
+  for (int i = 0; i < count; i++) {
+    int colours = Spool_CountTextureColours(checksums[i]);
+    if (colours > bestColours) {
+      bestColours = colours;
+      best = checksums[i];
+    }
+  }
+  return best;
+}

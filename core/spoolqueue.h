@@ -56,6 +56,10 @@ char* Spool_LoadPartsFile(const char* name, char** names, char** values, int* co
 char* Spool_ParsePartsFile(char* text, const char* name, char** values, char** names, int* count,
                            int maximum);
 void Spool_CollectModelTextures(int region, int model, uint32_t* checksums, int* count);
+// The board part of Spool_FindBoardTexture for a roster skater: of the textures of the board
+// model (index into the region's models), the checksum of the one using the most colours (the
+// first on a tie), 0 when there is none.
+uint32_t Spool_FindModelBoardTexture(int region, int model);
 
 // True while the entry at the head of the queue is an environment file.
 bool Spool_HeadIsEnviro();

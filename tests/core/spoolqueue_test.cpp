@@ -254,6 +254,11 @@ TEST_F(SpoolQueueTest, ModelTexturesAreCollectedOnce) {
   EXPECT_EQ(list[1], 0x2000B002u);
   Spool_CollectModelTextures(row, 0, list, &count);
   EXPECT_EQ(count, 2);
+  // The 256-colour texture uses more of its palette than the 16-colour one.
+  EXPECT_EQ(Spool_FindModelBoardTexture(row, 0), 0x2000B002u);
+  EXPECT_EQ(Spool_FindModelBoardTexture(row, 1), 0u);  // no textured face
+  EXPECT_EQ(Spool_FindModelBoardTexture(row, 2), 0u);
+  EXPECT_NE(Log().find("model index out of range"), std::string::npos);
 }
 
 TEST_F(SpoolQueueTest, ClearAllRegionsEmptiesEverything) {
