@@ -11,18 +11,6 @@
 
 QV_DEFAULT int Career_IsCheatOn(int) { return 0; }
 
-QV_DEFAULT int Util_StrEqualNoCase(const char* a, const char* b, int maxChars) {
-  if (!a || !b) return a == b;
-  for (int i = 0; maxChars == 0 || i < maxChars; i++) {
-    int ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
-    if (ca >= 'A' && ca <= 'Z') ca += 32;
-    if (cb >= 'A' && cb <= 'Z') cb += 32;
-    if (ca != cb) return 0;
-    if (ca == 0) return 1;
-  }
-  return 1;
-}
-
 QV_DEFAULT void M3dZone_Build(int, uint8_t*) {}
 QV_DEFAULT void M3dZone_Clear(int) {}
 QV_DEFAULT void AddTrickAnimsForPlayers() {}

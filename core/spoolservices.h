@@ -4,10 +4,10 @@
 #pragma once
 #include <cstdint>
 
+#include "core/util.h"
+
 // Cheats (career): non-zero while the cheat is on. 13 is "Smooth".
 int Career_IsCheatOn(int cheat);
-// Compares at most maxChars characters (0: no limit), folding A-Z to lower case.
-int Util_StrEqualNoCase(const char* a, const char* b, int maxChars);
 // The zone grid of an environment slot.
 void M3dZone_Build(int slot, uint8_t* chunk);
 void M3dZone_Clear(int slot);
