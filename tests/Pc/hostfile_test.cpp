@@ -163,12 +163,15 @@ TEST(HostFile, BadHandlesAndRefusedNames) {
   EXPECT_EQ(PCclose(f), -1);
 
   std::filesystem::create_directory(h.dir.file("sub"));
+  // The scratch folder's parent is shared with other programs: only a change there counts.
+  const bool parentHadX = qvtest::FileExists(h.dir.path() + "/../x");
+  const bool parentHadEscape = qvtest::FileExists(h.dir.path() + "/../escape.bin");
   EXPECT_EQ(PCcreate("..\\escape.bin"), -1);
   EXPECT_EQ(PCopen("/etc/passwd", 2, 0), -1);
   EXPECT_EQ(PCopen("..\\x", 1, 0), -1);
   EXPECT_EQ(PCdelete("..\\Demo.pkr"), -1);
-  EXPECT_FALSE(qvtest::FileExists(h.dir.path() + "/../escape.bin"));
-  EXPECT_FALSE(qvtest::FileExists(h.dir.path() + "/../x"));
+  EXPECT_EQ(qvtest::FileExists(h.dir.path() + "/../escape.bin"), parentHadEscape);
+  EXPECT_EQ(qvtest::FileExists(h.dir.path() + "/../x"), parentHadX);
   EXPECT_EQ(PCfindFreeHandle(), 0);
 }
 
