@@ -7,6 +7,7 @@
 #include "Pc/timer.h"
 #include "core/memory.h"
 #include "frontend/leveltable.h"
+#include "render/model.h"
 #include "render/services.h"
 
 SDoubleBuffer DoubleBuffers[2];

@@ -1,5 +1,328 @@
 #include "render/m3d.h"
 
+#include <cstring>
+
+#include "Pc/display.h"
+#include "Pc/geom.h"
+#include "Pc/gte.h"
+#include "Pc/pcmesh.h"
+#include "Pc/qvstub.h"
+#include "Pc/timer.h"
+#include "core/spool.h"
+#include "objects/camera.h"
+#include "objects/gameobject.h"
+#include "objects/item.h"
+#include "render/dbuffer.h"
+#include "render/model.h"
+#include "render/ordertable.h"
+
 SViewport* pCurrentViewport;
 SViewPlane M3dViewPlanes[6];
 SViewPlane M3dWorldPlanes[6];
+
+SViewCamera* M3dCamera;
+SOTEntry* M3dViewOT;
+int16_t M3dObjectRotation[3][3];
+int32_t M3dObjectOffset[3];
+int32_t M3dObjectOrigin[3];
+uint32_t M3dRenderWord = 0xFFFF0000u;
+uint32_t M3dTint;
+const uint32_t* M3dColourTable;
+int32_t M3dColourCount;
+int16_t M3dDepthBiasA;
+int16_t M3dDepthBiasB;
+int16_t M3dDepthBiasDefaults[3];
+int32_t M3dMirrored;
+int32_t M3dFastPath;
+int32_t M3dDebugMode;
+int32_t M3dSilhouette;
+int32_t M3dMovieScreenDrawn;
+int32_t M3dWireframeColour;
+const SLightingRecord* M3dLighting;
+int16_t M3dLightDirections[3][3];
+SLightingRecord M3dDefaultLighting = {
+    {{0, 4096, 0}, {0, 0, 0}, {0, 0, 0}},
+    {{4096, 0, 0}, {4096, 0, 0}, {4096, 0, 0}},
+    {1024, 1024, 1024},
+};
+int32_t M3dTick;
+int32_t M3dPreviousTick;
+
+namespace {
+
+// Fog start and shift of the list being drawn; kept for the lists, not read on this platform.
+int32_t ListFogStart;
+int32_t ListFogShift;
+
+// (a x b) >> 12 of two 4096-scaled rotations.
+void MulRotation(const int16_t a[3][3], const int16_t b[3][3], int16_t out[3][3]) {
+  int16_t r[3][3];
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) {
+      int32_t s = 0;
+      for (int k = 0; k < 3; k++) s += static_cast<int32_t>(a[i][k]) * b[k][j];
+      r[i][j] = static_cast<int16_t>(s >> 12);
+    }
+  memcpy(out, r, sizeof r);
+}
+
+int WindowWidth() { return ScreenWidth > 0 ? ScreenWidth : (M3dScreenWidth > 0 ? M3dScreenWidth : 512); }
+int WindowHeight() { return ScreenHeight > 0 ? ScreenHeight : (M3dScreenHeight > 0 ? M3dScreenHeight : 240); }
+
+bool IsMainTable(const SOTEntry* table) { return pDoubleBuffer && table == pDoubleBuffer->OT; }
+
+void LinkDrawArea(int x, int y, int w, int h, int entry, float depth) {
+  if (!M3dViewOT) return;
+  auto* area = Prim_Alloc<SPrimDrawArea>();
+  if (!area) return;
+  memset(area, 0, sizeof *area);
+  area->command = 0xE3000000u;
+  area->x = static_cast<int16_t>(x);
+  area->y = static_cast<int16_t>(y);
+  area->w = static_cast<int16_t>(w);
+  area->h = static_cast<int16_t>(h);
+  area->depth = depth;
+  Prim_Link(&M3dViewOT[entry], area);
+}
+
+// Projection, centre, view planes, the coprocessor's projection and the view rotations of
+// the current viewport and camera. formula 0 is the viewport start's, 1 the re-aim's.
+void SetUpView(SViewCamera* camera, int formula) {
+  SViewport* vp = pCurrentViewport;
+  int32_t width = vp->right - vp->left;
+  int32_t span = (width * 2048) & ~0xFFF;
+  int32_t aspectY = M3dAspectY ? M3dAspectY : 4096;
+  int32_t aspectX = M3dAspectX ? M3dAspectX : 4096;
+  int32_t projection;
+  if (formula == 0) {
+    int32_t divisor = (static_cast<int32_t>(vp->fovTan) * 4096) / aspectY;
+    projection = divisor ? span / divisor : 0;
+  } else {
+    int32_t fov = vp->fovTan ? vp->fovTan : 1;
+    projection = static_cast<int32_t>((static_cast<int64_t>(span / fov) * 4096) / aspectY);
+  }
+  vp->projection = static_cast<uint16_t>(projection);
+  vp->centreX = static_cast<int16_t>((vp->left + vp->right) >> 1);
+  vp->centreY = static_cast<int16_t>((vp->top + vp->bottom) >> 1);
+
+  SViewPlane* p = M3dViewPlanes;
+  p[0] = {{0, 0, -4096}, static_cast<int16_t>(vp->far)};
+  p[1] = {{0, 0, 4096}, static_cast<int16_t>(-static_cast<int32_t>(vp->near))};
+  int64_t v = static_cast<int64_t>(width) * 2048;
+  int64_t u = static_cast<int64_t>(vp->projection) * aspectX;
+  int64_t w = Geom_SquareRoot(static_cast<int32_t>((v >> 12) * (v >> 12) + (u >> 12) * (u >> 12)));
+  if (w == 0) w = 1;
+  p[2] = {{0, static_cast<int16_t>(u / w), static_cast<int16_t>(v / w)}, 0};
+  p[3] = {{0, static_cast<int16_t>(-u / w), static_cast<int16_t>(v / w)}, 0};
+  int64_t u2 = static_cast<int64_t>(vp->projection) * aspectY;
+  int64_t w2 = Geom_SquareRoot(static_cast<int32_t>((v >> 12) * (v >> 12) + (u2 >> 12) * (u2 >> 12)));
+  if (w2 == 0) w2 = 1;
+  p[4] = {{static_cast<int16_t>(u2 / w2), 0, static_cast<int16_t>(v / w2)}, 0};
+  p[5] = {{static_cast<int16_t>(-u2 / w2), 0, static_cast<int16_t>(v / w2)}, 0};
+  const int16_t(*o)[3] = camera->orientation.m;
+  for (int i = 0; i < 6; i++) {
+    for (int r = 0; r < 3; r++) {
+      int32_t s = 0;
+      for (int k = 0; k < 3; k++) s += static_cast<int32_t>(o[r][k]) * p[i].n[k];
+      M3dWorldPlanes[i].n[r] = static_cast<int16_t>(s >> 12);
+    }
+    M3dWorldPlanes[i].distance = p[i].distance;
+  }
+
+  GteProjection = vp->projection;
+  GteScreenOffset[0] = vp->centreX;
+  GteScreenOffset[1] = vp->centreY;
+
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) camera->viewRotation[i][j] = o[j][i];
+  for (int j = 0; j < 3; j++) {
+    camera->scaledViewRotation[0][j] = static_cast<int16_t>((camera->viewRotation[0][j] * aspectY) >> 12);
+    camera->scaledViewRotation[1][j] = static_cast<int16_t>((camera->viewRotation[1][j] * aspectX) >> 12);
+    camera->scaledViewRotation[2][j] = camera->viewRotation[2][j];
+  }
+}
+
+bool RegionUsable(int region) { return region >= 0 && region < MAXPSXS && Regions[region].state == REGION_USABLE; }
+
+// The object's own rotation: identity when unrotated, scaled by its scale factors with 0x0200.
+void ObjectRotation(const CItem* o, SMatrix* m, bool* rotated) {
+  *rotated = o->mAngles[0] || o->mAngles[1] || o->mAngles[2];
+  if (*rotated) Geom_AnglesToMatrix(CShortVector{o->mAngles[0], o->mAngles[1], o->mAngles[2]}, m);
+  else Geom_IdentityRotation(m);
+  if (o->mRenderFlags & RF_SCALED) {
+    Geom_ScaleMatrixColumns(CShortVector{o->mScale[0], o->mScale[1], o->mScale[2]}, m);
+    *rotated = true;
+  }
+}
+
+void SetObjectPlace(const CItem* o) {
+  const SViewCamera* cam = M3dCamera;
+  for (int i = 0; i < 3; i++) M3dObjectOffset[i] = (o->mPos[i] >> 12) - cam->position[i];
+  for (int i = 0; i < 3; i++) {
+    int64_t s = 0;
+    for (int j = 0; j < 3; j++) s += static_cast<int64_t>(cam->scaledViewRotation[i][j]) * M3dObjectOffset[j];
+    M3dObjectOrigin[i] = static_cast<int32_t>(s >> 12);
+  }
+}
+
+void SetColourTable(int region) {
+  M3dColourTable = Regions[region].colourTable;
+  M3dColourCount = M3dColourTable ? Regions[region].colourCount : 0;
+}
+
+// The part of the render word an object's render flags make.
+uint32_t RenderWordOf(const CItem* o) {
+  uint32_t andMask = 0xFFFF, orMask = 0;
+  uint16_t rf = o->mRenderFlags;
+  if (rf & RF_LIT) {
+    if (rf & RF_TINTED) {
+      orMask = 0x000C;
+    } else {
+      andMask &= ~0x0008u;
+      orMask |= 0x0004;
+    }
+  } else if (rf & RF_TINTED) {
+    andMask &= ~0x0004u;
+    orMask |= 0x0008;
+    M3dTint = o->mTint;
+  }
+  if (rf & RF_ADDITIVE) {
+    andMask &= ~0x0021u;
+    orMask |= 0x0002;
+  } else {
+    andMask |= 0x0021;
+    orMask &= ~0x0002u;
+  }
+  // Objects carry no blend bits of their own here: the forced blend is the average one.
+  if (rf & RF_FORCE_SEMITRANS) orMask |= 0x0040;
+  return andMask << 16 | orMask;
+}
+
+}  // namespace
+
+int32_t M3d_LodThreshold(int32_t distance) {
+  const SViewport* vp = pCurrentViewport;
+  int32_t t = static_cast<int32_t>(vp->projection) * distance / 191;
+  if (distance >= 0) return t;
+  return -((static_cast<int16_t>(t) * static_cast<int32_t>(vp->far)) >> 10);
+}
+
+void M3d_BeginViewport(SViewCamera* camera, SViewport* viewport, SOTEntry* viewTable) {
+  M3dPreviousTick = M3dTick;
+  M3dTick = GameVblanks.load();
+  M3dCamera = camera;
+  pCurrentViewport = viewport;
+  M3dViewOT = viewTable;
+  viewport->far = static_cast<uint16_t>(M3dFogEnd);
+  int displayW = M3dScreenWidth > 0 ? M3dScreenWidth : WindowWidth();
+  int displayH = M3dScreenHeight > 0 ? M3dScreenHeight : WindowHeight();
+  LinkDrawArea(0, 0, displayW * 512 / WindowWidth(), displayH * 240 / WindowHeight(), 0,
+               IsMainTable(viewTable) ? PRIM_DEPTH_NONE : static_cast<float>(viewport->near));
+  SetUpView(camera, 0);
+}
+
+void M3d_SetCamera(SViewCamera* camera) {
+  if (!pCurrentViewport || !camera) return;
+  M3dCamera = camera;
+  pCurrentViewport->far = static_cast<uint16_t>(M3dFogEnd);
+  SetUpView(camera, 1);
+}
+
+void M3d_EndViewport() {
+  const SViewport* vp = pCurrentViewport;
+  if (!vp) return;
+  int ww = WindowWidth(), wh = WindowHeight();
+  LinkDrawArea(vp->left * 512 / ww, vp->top * 240 / wh, (vp->right - vp->left) * 512 / ww,
+               (vp->bottom - vp->top) * 240 / wh, 4095,
+               IsMainTable(M3dViewOT) ? PRIM_DEPTH_NONE : vp->near * 0.000061050065f);
+}
+
+void M3d_RenderObjectList(CItem* list) {
+  if (!list || !pCurrentViewport || !M3dCamera) return;
+  SViewport* vp = pCurrentViewport;
+  uint16_t mask = 0x0001;
+  if (list != BaddyList && M3dCamera == &GViewCameras[1]) mask = 0x0040;
+  Qvstub_CullObjectList(list, mask);
+  M3dDepthBiasA = M3dDepthBiasDefaults[0];
+  M3dDepthBiasB = M3dDepthBiasDefaults[1];
+  M3dMirrored = 0;
+  ListFogStart = M3dFogStart;
+  ListFogShift = M3dFogShift;
+  const int32_t debugMode = M3dDebugMode;
+  for (CItem* o = list; o; o = o->mNext) {
+    M3dDebugMode = debugMode;
+    if (o->mRenderFlags & RF_CULLED) continue;
+    if (!RegionUsable(o->mRegion)) continue;
+    M3dRenderWord = RenderWordOf(o);
+    // Animated hierarchies are drawn part by part by their own path.
+    if (o->mRenderFlags & RF_ANIMATED) continue;
+    SModel* model = Spool_Model(o->mRegion, o->mModel);
+    if (!model || (model->flags & MF_NODRAW)) continue;
+    if (model->flags2 & 0x02) M3dMovieScreenDrawn = 1;
+    if (model->flags2 & MF2_DEBUGMODE) M3dDebugMode = 1;
+
+    SetObjectPlace(o);
+    int32_t depth = M3dObjectOrigin[2];
+    // Level of detail: coarser models while beyond each one's threshold; beyond the last, none.
+    const bool negative = model->lodDistance < 0;
+    auto threshold = [&](int32_t d) {
+      int32_t t = static_cast<int32_t>(vp->projection) * d / 191;
+      return negative ? -((static_cast<int16_t>(t) * static_cast<int32_t>(vp->far)) >> 10) : t;
+    };
+    int steps = Spool_ModelCount(o->mRegion);
+    while (depth > threshold(model->lodDistance) && model->nextLod != M3D_LAST_LOD && steps-- > 0) {
+      SModel* next = Spool_Model(o->mRegion, model->nextLod);
+      if (!next) break;
+      model = next;
+    }
+    if (depth > threshold(model->lodDistance) && model->nextLod == M3D_LAST_LOD) continue;
+    if (model->flags & MF_NODRAW) continue;
+
+    M3dFastPath = model->vertexCount <= 100 && !(model->flags2 & MF2_SCREENOFFSET) &&
+                  !(o->mRenderFlags & (RF_LIT | RF_TINTED)) && depth - (model->radius >> 12) > vp->far / 10 &&
+                  !o->mAngles[0] && !o->mAngles[1] && !o->mAngles[2];
+    SMatrix objRot;
+    bool rotated;
+    ObjectRotation(o, &objRot, &rotated);
+    MulRotation(M3dCamera->scaledViewRotation, objRot.m, M3dObjectRotation);
+    SetColourTable(o->mRegion);
+
+    if ((model->flags & MF_LIGHTMODE) || (o->mRenderFlags & RF_ADDITIVE)) {
+      Qvstub_UnimplementedModelDraw(o, model, nullptr);
+    } else if ((model->flags & MF_LIT) || (o->mRenderFlags & RF_LIT)) {
+      M3dLighting = o->mLighting ? static_cast<const SLightingRecord*>(o->mLighting) : &M3dDefaultLighting;
+      if (rotated) MulRotation(M3dLighting->direction, objRot.m, M3dLightDirections);
+      else memcpy(M3dLightDirections, M3dLighting->direction, sizeof M3dLightDirections);
+      PcModel_LightVertices(model->Normals(), model->normalCount, nullptr, 0);
+    }
+
+    const uint16_t savedFar = vp->far;
+    if (o->mRenderFlags & RF_NO_FAR) vp->far = 32767;
+    PcModel_DrawMesh(model, (M3dDebugMode == 1 || M3dDebugMode == 2) ? PCMESH_TRANSFORM_ONLY : 0);
+    vp->far = savedFar;
+    M3dDepthBiasA = M3dDepthBiasDefaults[0];
+    M3dDepthBiasB = M3dDepthBiasDefaults[1];
+  }
+  M3dDebugMode = debugMode;
+}
+
+void M3d_RenderBackgroundList(CItem* list) {
+  if (!pCurrentViewport || !M3dCamera) return;
+  ListFogStart = 32767;
+  for (CItem* o = list; o; o = o->mNext) {
+    if (o->mRenderFlags & (RF_HIDE_A | RF_CULLED)) continue;
+    if (!RegionUsable(o->mRegion)) continue;
+    SModel* model = Spool_Model(o->mRegion, o->mModel);
+    if (!model) continue;
+    M3dRenderWord = 0xFFFF0000u;
+    SMatrix objRot;
+    bool rotated;
+    ObjectRotation(o, &objRot, &rotated);
+    MulRotation(M3dCamera->scaledViewRotation, objRot.m, M3dObjectRotation);
+    SetColourTable(o->mRegion);
+    M3dObjectOffset[0] = M3dObjectOffset[1] = M3dObjectOffset[2] = 0;
+    int mode = PCMESH_CENTRED;
+    if (M3dDebugMode == 1 || M3dDebugMode == 2) mode |= PCMESH_TRANSFORM_ONLY;
+    PcModel_DrawMesh(model, mode);
+  }
+}

@@ -7,5 +7,4 @@
 
 QV_DEFAULT int GNumPlayers = 1;
 QV_DEFAULT void Mouse_DrawCursor() {}
-QV_DEFAULT void M3dInit_CalcAspect() {}
 

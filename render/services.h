@@ -11,9 +11,6 @@ extern int GLevel;
 // Draws the mouse cursor into the current display buffer when it is shown.
 void Mouse_DrawCursor();
 
-// The model renderer takes the display size for its projection.
-void M3dInit_CalcAspect();
-
 
 // The software rasteriser (Pc/softrast.cpp).
 void SoftRast_Init();
