@@ -1,5 +1,6 @@
 #include "render/font.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -71,8 +72,11 @@ CFont::CFont(const uint8_t* image, int32_t size, const char* name) {
 void CFont::Build(const uint8_t* image, int32_t size) {
   (void)size;  // checked by CheckImage
   const int32_t n = Rd32(image);
-  glyphs = static_cast<SFontGlyph*>(Mem_Alloc(static_cast<int32_t>((n + 1) * sizeof(SFontGlyph)), 0, 1, nullptr));
-  if (!glyphs) return;
+  // Pool blocks are 4-byte aligned; the table holds pointers, so it starts on 8 bytes.
+  const size_t bytes = (n + 1) * sizeof(SFontGlyph);
+  glyphMemory = Mem_Alloc(static_cast<int32_t>(bytes + 8), 0, 1, nullptr);
+  if (!glyphMemory) return;
+  glyphs = reinterpret_cast<SFontGlyph*>((reinterpret_cast<uintptr_t>(glyphMemory) + 7) & ~uintptr_t{7});
   memset(glyphs, 0, (n + 1) * sizeof(SFontGlyph));
   glyphCount = n;
 
@@ -131,7 +135,8 @@ CFont::~CFont() {
   if (glyphs) {
     if (paletteId != -1) Pal_Free16(static_cast<uint16_t>(paletteId));
     for (int32_t i = 0; i <= glyphCount; i++) delete glyphs[i].image;
-    Mem_Free(glyphs);
+    Mem_Free(glyphMemory);
+    glyphMemory = nullptr;
     glyphs = nullptr;
   }
 }

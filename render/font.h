@@ -86,6 +86,8 @@ class CFont : public CBase {
   uint8_t savedRed = 0, savedGreen = 0, savedBlue = 0;
 
  private:
+  void* glyphMemory = nullptr;  // the pool block the glyph table sits in
+
   void Build(const uint8_t* image, int32_t size);
   void MakeGlyph(int index, const uint8_t* pixels, int rowWords, int width, int height, int yOffset,
                  const uint16_t* colours);

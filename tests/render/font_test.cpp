@@ -374,7 +374,8 @@ TEST_F(FontTest, SmallFontDisplayDrawsScreenStringsAtTheFront) {
   memcpy(block, &frames, 4);
   std::vector<STextureNode*> nodes;
   for (int f = 0; f < 41; f++) {
-    auto* node = static_cast<STextureNode*>(Mem_Alloc(sizeof(STextureNode), 0, 1, nullptr));
+    auto* raw = static_cast<uint8_t*>(Mem_Alloc(sizeof(STextureNode) + 8, 0, 1, nullptr));
+    auto* node = reinterpret_cast<STextureNode*>((reinterpret_cast<uintptr_t>(raw) + 7) & ~uintptr_t{7});
     memset(node, 0, sizeof(*node));
     node->u0 = static_cast<uint8_t>(f);
     node->u1 = static_cast<uint8_t>(f + (f == 8 ? 2 : 6));  // 'I' is narrow
