@@ -3,14 +3,21 @@
 #include <cstring>
 
 #include "Pc/display.h"
+#include "Pc/geom.h"
 #include "Pc/log.h"
 #include "Pc/psxlib.h"
 #include "core/spool.h"
+#include "objects/camera.h"
 #include "render/dbuffer.h"
 #include "render/m3d.h"
 #include "render/ordertable.h"
 
 CItemsObject* pItemsObject;
+
+namespace {
+// The items object's own camera: the renderer keeps pointing at it after the draw.
+SViewCamera ItemsCamera;
+}  // namespace
 
 namespace {
 
@@ -121,4 +128,21 @@ CItemsObject::CItemsObject(int, int) {
 
 CItemsObject::~CItemsObject() {
   if (pItemsObject == this) pItemsObject = nullptr;
+}
+
+void CItemsObject::DrawOnScreen() {
+  if (!pCurrentViewport) return;
+  memset(&ItemsCamera, 0, sizeof ItemsCamera);
+  const CVector eye{0, 0, -100};
+  ItemsCamera.position[0] = eye.x;
+  ItemsCamera.position[1] = eye.y;
+  ItemsCamera.position[2] = eye.z;
+  Geom_IdentityRotation(&ItemsCamera.orientation);
+  GeomFloat_SetTranslation(&ItemsCamera.orientation, eye);
+  M3d_SetCamera(&ItemsCamera);
+  // A list of this object alone.
+  CItem* next = mNext;
+  mNext = nullptr;
+  M3d_RenderObjectList(this);
+  mNext = next;
 }

@@ -36,5 +36,7 @@ class CItemsObject : public CItem {
  public:
   CItemsObject(int x, int y);
   ~CItemsObject() override;
+  // Draws the object alone into the current viewport, seen from a camera of its own.
+  void DrawOnScreen();
 };
 extern CItemsObject* pItemsObject;

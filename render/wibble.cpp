@@ -5,10 +5,9 @@
 #include "Pc/log.h"
 #include "core/spool.h"
 #include "objects/item.h"
+#include "render/m3d.h"
 #include "render/model.h"
 
-uint32_t M3dViewportTick;
-uint32_t M3dPreviousViewportTick;
 int32_t M3dWobblePhase;
 
 namespace {
@@ -70,11 +69,6 @@ bool KeepWithinPage(int32_t value[4], int32_t period) {
 
 }  // namespace
 
-void M3d_NoteViewportTick(uint32_t tick) {
-  M3dPreviousViewportTick = M3dViewportTick;
-  M3dViewportTick = tick;
-}
-
 int32_t M3d_WobbleU(const uint8_t* bytes) { return Wobble(bytes[2]); }
 int32_t M3d_WobbleV(const uint8_t* bytes) { return Wobble(bytes[3]); }
 
@@ -93,7 +87,7 @@ void M3d_UpdateTextureWibble(int region) {
     return;
   }
   const uint8_t* end = packet + chunk.length;
-  const int32_t t = static_cast<int32_t>(M3dViewportTick);
+  const int32_t t = M3dTick;
   for (uint8_t* group = packet;;) {
     if (end - group < 4) {
       Log_Printf("Texture wibble of %s: the packet is not ended\n", r.name);
@@ -192,8 +186,8 @@ void M3d_UpdateColourPulse(int region) {
     QASSERT(0, "Pulsing a non-existent colour table");
     return;
   }
-  const uint32_t delta =
-      M3dViewportTick < M3dPreviousViewportTick ? 1u : M3dViewportTick - M3dPreviousViewportTick;
+  const uint32_t now = static_cast<uint32_t>(M3dTick), before = static_cast<uint32_t>(M3dPreviousTick);
+  const uint32_t delta = now < before ? 1u : now - before;
   uint8_t* end = packet + chunk.length;
   for (uint8_t* rec = packet; rec < end;) {
     if (end - rec < static_cast<ptrdiff_t>(PULSE_RECORD_HEADER)) {

@@ -5,10 +5,8 @@
 #pragma once
 #include <cstdint>
 
-// Game ticks kept by the viewport start: GameVblanks when the current viewport began, and the
-// value the previous viewport saw.
-extern uint32_t M3dViewportTick;
-extern uint32_t M3dPreviousViewportTick;
+// The game ticks of this viewport and the one before are the model renderer's (M3dTick,
+// M3dPreviousTick, render/m3d.h), kept by M3d_BeginViewport.
 // Wobble phase, set per wibble group.
 extern int32_t M3dWobblePhase;
 
@@ -19,9 +17,6 @@ constexpr uint32_t PULSE_RECORD_HEADER = 4;
 constexpr uint32_t PULSE_KEY_SIZE = 4;
 // Render flag of an item outside the view at its last cull.
 constexpr uint16_t ITEM_CULLED = 0x8000;
-
-// Notes the game tick at the start of a viewport (the previous one becomes the previous tick).
-void M3d_NoteViewportTick(uint32_t tick);
 
 void M3d_UpdateTextureWibble(int region);
 void M3d_UpdateColourPulse(int region);

@@ -2,6 +2,7 @@
 
 #include "render/m3d.h"
 #include "render/rect.h"
+#include "tests/render/m3dscene.h"
 #include "tests/render/screen_prims.h"
 
 using qvscreen::Chain;
@@ -109,4 +110,45 @@ TEST_F(RectTest, AFullPrimitiveAreaLinksNothing) {
   auto chain = Chain(&pDoubleBuffer->OT[0]);
   ASSERT_EQ(chain.size(), 1u);
   EXPECT_EQ(chain[0]->code, 0x2A);
+}
+
+// ---- the items object ----
+
+namespace {
+
+class ItemsObject : public m3dtest::Scene {};
+
+}  // namespace
+
+TEST_F(ItemsObject, IsBoundToTheItemsModelAndDrawnFromItsOwnCamera) {
+  psxw::Model other = m3dtest::Square(100, 1, 1, 1);
+  other.checksum = 0x1234;
+  psxw::Model items = m3dtest::Square(40, 200, 100, 50);
+  items.checksum = ITEMS_MODEL_CHECKSUM;
+  int row = qvtest::LoadPsxIntoRegion(psxw::Build(m3dtest::FileOf({other, items})), "items");
+  ASSERT_GE(row, 0);
+  auto* object = new CItemsObject(0, 0);
+  EXPECT_EQ(object->mRegion, row);
+  EXPECT_EQ(object->mModel, 1);
+  EXPECT_EQ(object->mRenderFlags, 0x0200);
+  EXPECT_EQ(object->mPos[1], -20 << 12);
+  EXPECT_EQ(object->mAngles[0], 384);
+  EXPECT_EQ(object->mScale[2], 1024);
+
+  // The object cull measures from the current view camera, so it stands at the same eye.
+  GViewCameras[0].position[2] = -100;
+  Begin();
+  object->DrawOnScreen();
+  auto polys = AllPolys();
+
+  ASSERT_EQ(polys.size(), 1u);
+  SPcPolyFlatVertex* v = polys[0].second->Flat();
+  EXPECT_EQ(v[0].colour & 0xFFFFFF, 0xC86432u);
+  // Centred across, above the middle (the object sits 20 units up).
+  EXPECT_NEAR(v[0].x + v[1].x, 320.0f, 1.0f);
+  EXPECT_LT(v[0].y, 120.0f);
+  EXPECT_EQ(object->mNext, nullptr);
+  EXPECT_EQ(M3dCamera->position[2], -100);
+  EXPECT_EQ(M3dCamera->orientation.t[2], -100);
+  delete object;
 }

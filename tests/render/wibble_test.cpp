@@ -4,6 +4,7 @@
 
 #include "core/spool.h"
 #include "objects/item.h"
+#include "render/m3d.h"
 #include "render/model.h"
 #include "render/wibble.h"
 #include "tests/support/psxsupport.h"
@@ -36,7 +37,7 @@ class Wibble : public qvtest::SpoolTest {
   void SetUp() override {
     SpoolTest::SetUp();
     M3dInit_Init();
-    M3dViewportTick = M3dPreviousViewportTick = 0;
+    M3dTick = M3dPreviousTick = 0;
   }
 
   // One model of four faces (tiled with a 64 x 32 window, tiled without a window, plain
@@ -57,7 +58,11 @@ class Wibble : public qvtest::SpoolTest {
     return row;
   }
   SModel* Model(int row) { return Spool_Model(row, 0); }
-  void Tick(uint32_t t) { M3d_NoteViewportTick(t); }
+    // What the viewport start does with the game tick.
+  void Tick(int32_t t) {
+    M3dPreviousTick = M3dTick;
+    M3dTick = t;
+  }
 };
 
 std::vector<WibbleVertex> Quad(int u0, int u1, int v0, int v1) {
