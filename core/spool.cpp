@@ -487,7 +487,7 @@ void Spool_SetupRegion(int region) {
         break;
       case CHUNK_ZONES: {
         int slot = Spool_GetEnviroSlot(region);
-        if (slot >= 0) M3dZone_Build(slot, data);
+        if (slot >= 0) M3dZone_Build(slot, data, length);
         else Log_Printf("Zone chunk of %s.psx ignored: not an environment file\n", r.name);
         break;
       }

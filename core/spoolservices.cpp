@@ -11,8 +11,6 @@
 
 QV_DEFAULT int Career_IsCheatOn(int) { return 0; }
 
-QV_DEFAULT void M3dZone_Build(int, uint8_t*) {}
-QV_DEFAULT void M3dZone_Clear(int) {}
 QV_DEFAULT void AddTrickAnimsForPlayers() {}
 QV_DEFAULT int16_t GExtraAnims[1024] = {0, 1, 2, -1, -1};
 QV_DEFAULT int16_t GReplaySkaterCount = 0;

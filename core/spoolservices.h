@@ -8,8 +8,8 @@
 
 // Cheats (career): non-zero while the cheat is on. 13 is "Smooth".
 int Career_IsCheatOn(int cheat);
-// The zone grid of an environment slot.
-void M3dZone_Build(int slot, uint8_t* chunk);
+// The zone grid of an environment slot (render/m3dzone.h).
+void M3dZone_Build(int slot, uint8_t* chunk, int32_t length);
 void M3dZone_Clear(int slot);
 // The players' trick animations, appended to the extra list of GExtraAnims.
 void AddTrickAnimsForPlayers();

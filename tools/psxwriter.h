@@ -347,6 +347,36 @@ inline File EnvironmentFile(int faces) {
   return f;
 }
 
+// Chunk 10: the zone grid. cells[z][x] lists item indices of cell (x, z); the two leading
+// words of each cell record are written as 0.
+struct ZoneGrid {
+  int32_t minX = 0, minZ = 0, maxX = 0, maxZ = 0;  // 12 fraction bits
+  int16_t cellsX = 0, cellsZ = 0;
+  std::vector<std::vector<std::vector<int32_t>>> cells;
+};
+
+inline Chunk ZoneChunk(const ZoneGrid& g) {
+  Out o;
+  o.i32(g.minX);
+  o.i32(g.minZ);
+  o.i32(g.maxX);
+  o.i32(g.maxZ);
+  o.i16(g.cellsX);
+  o.i16(g.cellsZ);
+  for (int z = 0; z < g.cellsZ; z++)
+    for (int x = 0; x < g.cellsX; x++) {
+      const std::vector<int32_t> none;
+      const std::vector<int32_t>& list =
+          size_t(z) < g.cells.size() && size_t(x) < g.cells[z].size() ? g.cells[z][x] : none;
+      o.i32(0);
+      o.i32(0);
+      o.i32(static_cast<int32_t>(list.size()));
+      for (int32_t i : list) o.i32(i);
+      o.i32(0);
+    }
+  return Chunk{10, o.bytes};
+}
+
 inline bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) return false;
