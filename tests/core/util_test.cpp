@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/render/colij_level.h"
+
 #include <cstring>
 
 #include "Pc/gte.h"
@@ -513,3 +515,23 @@ TEST(UtilFrameHooks, FlashAndVBlank) {
 }
 
 }  // namespace
+
+// Ground height and line of sight on a hand-built level with its zone grid.
+class UtilGround : public colijtest::LevelTest {};
+
+TEST_F(UtilGround, GroundOverFloorsNoFloorAndSteepFaces) {
+  using colijtest::U;
+  EXPECT_NEAR(Util_FindGroundY(U(256, -5, 256), 100, 100), 0, 64);
+  // Over the stack the skater-only floor is skipped: the bit-6 floor below is the ground.
+  EXPECT_NEAR(Util_FindGroundY(U(200, -100, 1700), 10, 100), -40 << 12, 64);
+  EXPECT_EQ(Util_FindGroundY(U(1800, 0, 1000), 100, 100), -1);
+  // Out of reach below.
+  EXPECT_EQ(Util_FindGroundY(U(256, -50, 256), 10, 20), -1);
+  // A steep slope is hit, but a face whose normal is not up enough is no ground.
+  EXPECT_EQ(Util_FindGroundY(U(1150, 0, 1150), 200, 100), -1);
+  // Line of sight: the floor blocks, the gap above it does not; bit-6 faces do not block.
+  EXPECT_EQ(Util_IsLineClear(U(256, -100, 256), U(256, 100, 256)), 0);
+  EXPECT_EQ(Util_IsLineClear(U(100, -100, 100), U(900, -100, 900)), 1);
+  EXPECT_EQ(Util_IsLineClear(U(200, -45, 1700), U(200, -35, 1700)), 1);
+  EXPECT_EQ(Util_IsLineClear(U(200, -25, 1700), U(200, -15, 1700)), 0);
+}

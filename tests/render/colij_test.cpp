@@ -226,19 +226,12 @@ TEST_F(LevelTest, SharedItemTestedOncePerQuery) {
   EXPECT_EQ(ColijCache.nextFree, 1);
 }
 
-TEST_F(LevelTest, GroundHeightOverFloorsNoFloorAndSteepFaces) {
-  EXPECT_NEAR(Util_FindGroundY(U(256, -5, 256), 100, 100), 0, 64);
-  // Over the stack the skater-only floor is skipped: the bit-6 floor below is the ground.
-  EXPECT_NEAR(Util_FindGroundY(U(200, -100, 1700), 10, 100), -40 << 12, 64);
-  EXPECT_EQ(Util_FindGroundY(U(1800, 0, 1000), 100, 100), -1);
-  // The steep slope is hit but is no ground.
+TEST_F(LevelTest, SteepSlopeNormal) {
   SCollisionLine slope = Query(U(1150, -200, 1150), U(1150, 100, 1150));
   EXPECT_EQ(slope.hitItem, ItemAt(kSlope));
+  EXPECT_EQ(slope.hitNormal[0], -3547);
   EXPECT_EQ(slope.hitNormal[1], -2048);
-  EXPECT_EQ(Util_FindGroundY(U(1150, 0, 1150), 200, 100), -1);
-  // Line of sight: the floor blocks, the gap above it does not.
-  EXPECT_EQ(Util_IsLineClear(U(256, -100, 256), U(256, 100, 256)), 0);
-  EXPECT_EQ(Util_IsLineClear(U(100, -100, 100), U(900, -100, 900)), 1);
+  EXPECT_NEAR(slope.hitPoint.y, -86 << 12, 4096);
 }
 
 TEST_F(LevelTest, CacheEvictionKeepsAnswersRight) {
