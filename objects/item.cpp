@@ -5,14 +5,15 @@
 
 #include "Pc/log.h"
 #include "core/spool.h"
+#include "render/m3d.h"
 
 CVector ZeroVector;
 CShortVector ZeroShortVector;
-void* ItemDefaultLighting;
 
 CItem::CItem() {
   mScale[0] = mScale[1] = mScale[2] = 4096;
-  mLighting = ItemDefaultLighting;
+  // The renderer's shared default lighting record.
+  mLighting = &M3dDefaultLighting;
 }
 
 CItem::~CItem() = default;

@@ -27,9 +27,6 @@ constexpr uint32_t SAVED_COLOUR_TINTED = 0x02000000;
 extern CVector ZeroVector;
 extern CShortVector ZeroShortVector;
 
-// The renderer's shared default lighting record; every new item points at it.
-extern void* ItemDefaultLighting;
-
 // Derives from CBase for its allocation: zero-filled, 8-byte aligned, from the top of the
 // main heap, fatal when the pool is exhausted.
 class CItem : public CBase {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "objects/quadbit.h"
+#include "render/m3d.h"
 #include "tests/objects/objects_fixture.h"
 
 using namespace objtest;
@@ -39,6 +40,7 @@ TEST_F(ObjectsTest, NewObjectsAreZeroFilledAlignedAndTakenFromTheTopOfTheHeap) {
     EXPECT_EQ(o->mShadowFadeHeight, 300);
     EXPECT_EQ(o->mCollisionRadius, 50);
     EXPECT_EQ(o->mNode, -1);
+    EXPECT_EQ(o->mLighting, &M3dDefaultLighting);
   }
   // Highest fit: the first object sits at the very top of heap 1, the second just below it.
   EXPECT_GT(reinterpret_cast<uint8_t*>(a), HEAPTOP[1] - sizeof(CBlob) - 32);
