@@ -12,7 +12,10 @@
 #include "core/init.h"
 #include "core/memory.h"
 #include "core/texnode.h"
+#include "Pc/gte.h"
+#include "objects/camera.h"
 #include "render/dbuffer.h"
+#include "render/m3d.h"
 #include "render/font.h"
 #include "render/fontslots.h"
 #include "render/image.h"
@@ -410,5 +413,113 @@ TEST_F(FontTest, SmallFontDisplayDrawsScreenStringsAtTheFront) {
   EXPECT_EQ(quads[4]->uv3.u, 5);
   EXPECT_EQ(quads[4]->xy3.x, 6 * 220 / 128);
   EXPECT_EQ(quads[4]->xy3.y, 100 + 7 * 220 / 128);
+  SmallFont = nullptr;
+}
+
+namespace {
+
+// A text effect that records what the font hands it and moves and recolours every glyph.
+class Recorder : public CFontTransform {
+ public:
+  void MoveGlyph(int32_t* x, int32_t* y) override {
+    *x += 3 * 4096;
+    *y -= 4096;
+  }
+  void GetRGB(int32_t* r, int32_t* g, int32_t* b) override {
+    *r = 1;
+    *g = 2;
+    *b = 3;
+  }
+  void Draw(int32_t xb, int32_t yb, int32_t xa, int32_t ya) override { calls.push_back({xb, yb, xa, ya}); }
+  std::vector<std::vector<int32_t>> calls;
+};
+
+}  // namespace
+
+TEST_F(FontTest, BoundTransformMovesAndRecoloursEachGlyph) {
+  CFont* font = Plain("mainf.fnt");
+  ASSERT_NE(font, nullptr);
+  Recorder effect;
+  font->SetTransform(&effect);
+  EXPECT_EQ(font->GetTransform(), &effect);
+  font->Print(10, 0, "B D", 0);
+  std::vector<SPrimTexQuad*> quads = FrontInCallOrder();
+  ASSERT_EQ(quads.size(), 2u);
+  EXPECT_EQ(quads[0]->xy0.x, 13);
+  EXPECT_EQ(quads[0]->xy0.y, -1);  // baseline 8 (the ascent of B and D), glyph top 8 above, moved up 1
+  EXPECT_EQ(quads[0]->hdr.r, 1);
+  EXPECT_EQ(quads[1]->hdr.b, 3);
+  ASSERT_EQ(effect.calls.size(), 2u);
+  EXPECT_EQ(effect.calls[0], (std::vector<int32_t>{10 * 4096, 0, 13 * 4096, -4096}));
+  // The advance is not moved by the effect: D follows B and the space.
+  EXPECT_EQ(effect.calls[1][0], (10 + 16 + 10) * 4096);
+  EXPECT_EQ(font->red, 128);  // the font's own colour is unchanged
+  font->SetTransform(nullptr);
+}
+
+TEST_F(FontTest, MonospaceCellsPlaceEveryGlyphAtTheRightOfItsCell) {
+  CFont* font = Plain("digits.fnt");
+  ASSERT_NE(font, nullptr);
+  font->mapping = 1;
+  font->monospace = 1;
+  font->glyphs[10].width = 2;  // ':' narrow, with a cell of its own
+  EXPECT_EQ(Font_MonospaceCell(font, '1'), 14);
+  EXPECT_EQ(Font_MonospaceCell(font, ':'), 6);
+  EXPECT_EQ(Font_MonospaceCell(font, '}'), 0);
+  EXPECT_EQ(Font_MonospaceWidth(font, "1:3"), 34);
+  font->Print(0, 0, "3:1", 0);  // glyph 3 is 7 wide, glyph 1 12
+  std::vector<SPrimTexQuad*> quads = FrontInCallOrder();
+  ASSERT_EQ(quads.size(), 3u);
+  EXPECT_EQ(quads[0]->xy0.x, 14 - 7);
+  EXPECT_EQ(quads[1]->xy0.x, 14 + 6 - 2);
+  EXPECT_EQ(quads[2]->xy0.x, 20 + 14 - 12);
+  font->mapping = 5;
+  EXPECT_EQ(Font_MonospaceCell(font, '1'), 0);
+  EXPECT_NE(Log().find("Unrecognized char mapping"), std::string::npos);
+}
+
+TEST_F(FontTest, SmallFontWorldStringsGoIntoTheViewTableByDepth) {
+  auto* block = static_cast<uint8_t*>(Mem_Alloc(4 + 41 * 8 + 8, 0, 1, nullptr));
+  int32_t frames = 41;
+  memcpy(block, &frames, 4);
+  auto* raw = static_cast<uint8_t*>(Mem_Alloc(sizeof(STextureNode) + 8, 0, 1, nullptr));
+  auto* node = reinterpret_cast<STextureNode*>((reinterpret_cast<uintptr_t>(raw) + 7) & ~uintptr_t{7});
+  memset(node, 0, sizeof(*node));
+  node->u1 = 6;
+  node->v2 = 7;
+  PoolOffset<STextureNode> link;
+  link.set(node);
+  for (int f = 0; f < 41; f++) memcpy(block + 4 + 8 * f + 4, &link, 4);
+  SmallFont = block + 4;
+  SViewCamera& camera = GViewCameras[0];
+  camera = {};
+  for (int i = 0; i < 3; i++) camera.viewRotation[i][i] = 4096;
+  camera.position[2] = -100;
+  GCurrentCameraIndex = 0;
+  GteProjection = 256;
+  GteScreenOffset[0] = GteScreenOffset[1] = 0;
+  SViewport viewport = {};
+  viewport.near = 50;
+  viewport.far = 5000;
+  pCurrentViewport = &viewport;
+  Font_ResetQueue();
+  const int32_t near[3] = {0, 0, 900 << 12};    // 1000 in front of the eye
+  const int32_t far[3] = {0, 0, 9000 << 12};    // past the far distance
+  const int32_t behind[3] = {0, 0, -110 << 12}; // nearer than near
+  Font_PrintAt(near, "A", 10, 20, 30, 0);
+  Font_PrintNumberAt(far, 7, 10, 20, 30, 0);
+  Font_PrintAt(behind, "A", 10, 20, 30, 0);
+  Font_Display();
+  EXPECT_TRUE(pDoubleBuffer->OT[0].link.null());
+  SOTEntry* entry = &pDoubleBuffer->CurrentViewOT[1000 >> 2];
+  SPrimHeader* h = entry->link.get();
+  ASSERT_NE(h, nullptr);
+  ASSERT_NE(h, reinterpret_cast<SPrimHeader*>(entry - 1));
+  auto* quad = reinterpret_cast<SPrimTexQuad*>(h);
+  EXPECT_FLOAT_EQ(quad->depth, 50.0f / 1000.0f);
+  EXPECT_EQ(quad->node.get(), node);
+  EXPECT_EQ(quad->hdr.r, 10);
+  EXPECT_EQ(quad->hdr.next.get(), reinterpret_cast<SPrimHeader*>(entry - 1));  // only that one
+  pCurrentViewport = nullptr;
   SmallFont = nullptr;
 }
