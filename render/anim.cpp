@@ -137,9 +137,11 @@ SShortMatrix* Compressed(SAnimState* o, const SAnimPacket& p, uint32_t offset, u
   // The rows must hold the longest animation of the packet.
   uint32_t rows = 0;
   int32_t count = Rd32(p.data);
+  // (A count beyond the pair table stops at the packet's end.)
   for (int a = 0; a < count; a++) {
     uint32_t off, f, s;
-    if (Anim_Entry(p, a, &off, &f, &s) && f > rows) rows = f;
+    if (!Anim_Entry(p, a, &off, &f, &s)) break;
+    if (f > rows) rows = f;
   }
   bool fresh = false;
   if (o->decodeBuffer && (o->bufferParts != n || o->bufferRows < rows)) Decomp_FreeBuffers(o);
@@ -170,13 +172,18 @@ SShortMatrix* Compressed(SAnimState* o, const SAnimPacket& p, uint32_t offset, u
   bool decodedNow = false;
   if (fresh || !o->decoded || o->lastAnim != o->anim) {
     o->decoded = 0;
+    // A refused animation stays refused without decoding it again every frame.
+    if (o->refusedAnim == o->anim) return nullptr;
     const uint8_t* s = p.data + offset;
     const uint8_t* end = p.data + p.size;
     int16_t* base = reinterpret_cast<int16_t*>(Rows(o));
     for (int part = 0; part < n; part++)
       for (int ch = 0; ch < 6; ch++) {
         s = Decomp_DecodeChannel(s, end, base + part * 6 + ch, n * 6, static_cast<int>(frames));
-        if (!s) return AnimLog("channel stream runs past the packet", o->anim), nullptr;
+        if (!s) {
+          o->refusedAnim = o->anim;
+          return AnimLog("channel stream runs past the packet", o->anim), nullptr;
+        }
       }
     o->lastAnim = o->anim;
     o->decoded = 1;
@@ -314,6 +321,7 @@ void Decomp_FreeBuffers(SAnimState* o) {
   o->root = ANIM_NO_ROOT;
   o->decoded = 0;
   o->lastFrame = -1;
+  o->refusedAnim = -1;
   o->bufferParts = o->bufferRows = 0;
 }
 

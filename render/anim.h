@@ -55,6 +55,7 @@ struct SAnimState {
   uint16_t lastAnim = 0;
   int16_t lastFrame = -1;
   uint8_t decoded = 0;                    // 1 while the rows hold lastAnim
+  int32_t refusedAnim = -1;               // an animation whose streams were refused
   uint16_t bufferParts = 0;               // the shape the decode buffer was made for
   uint16_t bufferRows = 0;
   // Instance hierarchy (render/hierarchy.h).

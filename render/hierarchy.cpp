@@ -235,8 +235,10 @@ void M3dUtils_CalcPartMatrices(SAnimState* o) {
   for (int i = 0; i < o->linkCount; i++) {
     SHierarchyLink link;
     memcpy(&link, o->linkTable + 12 * static_cast<size_t>(i), sizeof link);
-    // Back up the stack to this link's parent (the root's parent is the stack bottom).
+    // Back up the stack to this link's parent (the root's parent is the stack bottom). A
+    // link whose parent is not on the stack (left out, or listed after it) is left out too.
     while (depth > 0 && stack[depth - 1].link != link.parentIndex) depth--;
+    if (depth == 0 && link.parentIndex >= 0) continue;
     const SShortMatrix& parent = depth > 0 ? stack[depth - 1].m : identity;
     const int16_t* own = o->linkRecords + 6 * i;
     SMatrix rot{};

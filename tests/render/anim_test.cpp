@@ -376,3 +376,20 @@ TEST_F(AnimPacket, AnUnknownTagIsABadPacket) {
 }
 
 }  // namespace
+
+namespace {
+
+// An animation count far beyond the pair table: the decoder's look for the longest
+// animation stops at the packet's end instead of walking the count.
+TEST_F(AnimPacket, ACountBeyondThePairTableStopsAtThePacketEnd) {
+  Bytes packet = animw::Packet({animw::CompressedAnimation(3, {{Zero(), Zero(), Zero(), animw::ConstStream(5), Zero(), Zero()}})});
+  animw::Set32(packet, 0, 0x7FFFFFFF);
+  int row = Place(1, {{CHUNK_ANIMS2, packet}, {CHUNK_HIER, animw::Hierarchy({0})}});
+  SAnimState s = State(row, 0, 2);
+  owned.push_back(&s);
+  SShortMatrix* r = Decomp_GetAnimTransform(&s);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r[0].t[0], 5);
+}
+
+}  // namespace
