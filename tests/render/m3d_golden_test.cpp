@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Pc/colourtab.h"
+#include "Pc/d3dfunc.h"
+#include "Pc/d3dpoly.h"
+#include "Pc/display.h"
+#include "platform/ddraw/d3d.h"
+#include "tests/render/m3dscene.h"
+#include "tests/support/testwindow.h"
+
+// One reviewed picture of the model renderer at 320 x 240: a lit, rotated cube, a tinted
+// square, a triangle cut by the near plane, a fogged wall far away and a backdrop quad, drawn
+// from the view table by the primitive renderer and compared with tests/golden/m3d_scene.bmp
+// within a small tolerance. QV_UPDATE_GOLDEN=1 writes the picture instead.
+namespace {
+
+using m3dtest::FileOf;
+using m3dtest::Square;
+
+constexpr int W = 320, H = 240;
+
+psxw::Model Cube(int16_t h) {
+  psxw::Model m;
+  for (int i = 0; i < 8; i++)
+    m.vertices.push_back({int16_t(i & 1 ? h : -h), int16_t(i & 2 ? h : -h), int16_t(i & 4 ? h : -h), 0});
+  const uint8_t colours[6][3] = {{220, 60, 60}, {60, 220, 60}, {60, 60, 220},
+                                 {220, 220, 60}, {60, 220, 220}, {220, 60, 220}};
+  int face = 0;
+  for (int axis = 0; axis < 3; axis++)
+    for (int sign = -1; sign <= 1; sign += 2, face++) {
+      int b = (axis + 1) % 3, c = (axis + 2) % 3;
+      uint8_t v[4];
+      for (int k = 0; k < 4; k++) {
+        int bits = (sign > 0 ? 1 << axis : 0) | ((k & 1) ? 1 << b : 0) | ((k & 2) ? 1 << c : 0);
+        v[k] = static_cast<uint8_t>(bits);
+      }
+      // Front faces wind so that (v1 - v0) x (v2 - v0) points into the cube.
+      auto at = [&](int k, int a) { return m.vertices[v[k]].x * (a == 0) + m.vertices[v[k]].y * (a == 1) + m.vertices[v[k]].z * (a == 2); };
+      int e1[3], e2[3];
+      for (int a = 0; a < 3; a++) e1[a] = at(1, a) - at(0, a), e2[a] = at(2, a) - at(0, a);
+      int cross[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+      if (cross[axis] * sign > 0) std::swap(v[1], v[2]);
+      psxw::Face f;
+      f.flags = 0x0004;
+      for (int k = 0; k < 4; k++) f.vertex[k] = v[k];
+      f.colour[0] = colours[face][0];
+      f.colour[1] = colours[face][1];
+      f.colour[2] = colours[face][2];
+      f.normal = static_cast<uint16_t>(face);
+      m.faces.push_back(f);
+      psxw::Vertex n{0, 0, 0, 0};
+      (axis == 0 ? n.x : axis == 1 ? n.y : n.z) = static_cast<int16_t>(4096 * sign);
+      m.normals.push_back(n);
+    }
+  m.radius = (h * 2) << 12;
+  return m;
+}
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rows;
+};
+
+Picture ReadBmp(const std::string& path) {
+  Picture p;
+  std::vector<unsigned char> d = qvtest::ReadBytes(path);
+  if (d.size() < 54 || d[0] != 'B' || d[1] != 'M') return p;
+  auto u32 = [&](size_t at) { return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | d[at + 3] << 24; };
+  p.width = u32(18);
+  p.height = u32(22);
+  p.rows.assign(d.begin() + 54, d.end());
+  return p;
+}
+
+class M3dGolden : public m3dtest::Scene {
+ protected:
+  void SetUp() override {
+    m3dtest::Scene::SetUp();
+    ScreenWidth = W;
+    ScreenHeight = H;
+    WINMAIN_InitDirectDraw(qvtest::MakeTestWindow(W, H));
+    WINMAIN_InitDirect3D(1);
+    ASSERT_NE(pD3DDevice, nullptr);
+    D3dpoly_Init();
+    Gamma = 1.0f;
+    D3dpoly_BuildGammaTables();
+    D3dpoly_SetFogColour(0x00406080);
+    D3dpoly_ClearOTagR(table, TABLE);
+  }
+  void TearDown() override {
+    D3dfunc_ReleaseAll(1);
+    m3dtest::Scene::TearDown();
+  }
+};
+
+TEST_F(M3dGolden, SceneMatchesTheReviewedPicture) {
+  psxw::Model wall = Square(4000, 200, 200, 200);
+  wall.lodDistance = 30000;
+  psxw::Model near = Square(100, 255, 160, 40, 0x0010);
+  near.vertices = {{-60, -40, 0, 0}, {140, 60, -300, 0}, {-160, 80, -300, 0}, {0, 0, 0, 0}};
+  psxw::Model sky = Square(300, 40, 40, 90);
+  for (auto& v : sky.vertices) v.z = 2000, v.y = static_cast<int16_t>(v.y - 500);
+  int row = qvtest::LoadPsxIntoRegion(psxw::Build(FileOf({Cube(60), Square(50, 255, 255, 255), near, wall, sky})), "scene");
+  ASSERT_GE(row, 0);
+  SLightingRecord light = {{{0, -2896, -2896}, {2896, 0, -2896}, {0, 0, 0}},
+                           {{4096, 1024, 0}, {3500, 2048, 0}, {3000, 4096, 0}},
+                           {700, 700, 900}};
+  CItem* cube = Object(row, -40, -10, 500, 0);
+  cube->mAngles[0] = 300;
+  cube->mAngles[1] = 500;
+  cube->mRenderFlags = 0x0080;
+  cube->mLighting = &light;
+  CItem* tinted = Object(row, 120, 40, 600, 1);
+  tinted->mRenderFlags = 0x0400;
+  tinted->mTint = 0x0040C0FF;
+  tinted->mAngles[2] = 400;
+  Object(row, 0, 200, 300, 2);
+  Object(row, 0, 0, 15000, 3);
+  CItem* backdrop = Object(row, 0, 0, 0, 4);
+  objects[3]->mNext = nullptr;  // the backdrop is a list of its own
+  Begin();
+  M3d_RenderBackgroundList(backdrop);
+  M3d_RenderObjectList(objects[0]);
+  M3d_EndViewport();
+  EXPECT_GE(AllPolys().size(), 6u);
+
+  D3dfunc_BeginScene();
+  D3dfunc_ClearViewport(255, 16, 24, 40);
+  D3dpoly_DrawOTag(&table[TABLE - 1]);
+  D3dpoly_EndFrame();
+  pD3DDevice->EndScene();
+  std::string shot = dir.path() + "\\m3d.bmp";
+  SaveSurfaceAsBMP(shot.c_str(), pBackBuffer, W, H);
+  std::string golden = std::string(QV_SOURCE_DIR) + "/tests/golden/m3d_scene.bmp";
+  if (getenv("QV_UPDATE_GOLDEN")) {
+    qvtest::WriteFile(golden, qvtest::ReadFile(dir.file("m3d.bmp")));
+    GTEST_SKIP() << "wrote " << golden;
+  }
+  Picture want = ReadBmp(golden), got = ReadBmp(dir.file("m3d.bmp"));
+  ASSERT_EQ(want.width, W) << golden;
+  ASSERT_EQ(got.width, W);
+  ASSERT_EQ(got.rows.size(), want.rows.size());
+  int far = 0;
+  for (size_t i = 0; i < got.rows.size(); i++)
+    if (abs(int(got.rows[i]) - int(want.rows[i])) > 16) far++;
+  EXPECT_LE(far, W * H * 3 / 500) << "channels differing by more than 16";
+}
+
+}  // namespace
