@@ -330,7 +330,7 @@ void PcModel_BuildPoly(const SModelFace* face, uint32_t f) {
     v.y = e->y;
     v.z = e->zValue;
     v.rhw = e->scale;
-    v.colour = PcMeshFaceColours[i];
+    v.colour = PcMeshFaceColours[k];  // each colour stays with its face vertex
     v.u = textured ? face->uv[2 * k] / width : 0.0f;
     v.v = textured ? face->uv[2 * k + 1] / height : 0.0f;
     PutVertex(prim, i, textured, v);

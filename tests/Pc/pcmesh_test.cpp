@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "Pc/colourtab.h"
+#include "Pc/texture.h"
+#include "core/texnode.h"
 #include "tests/render/m3dscene.h"
 
 namespace {
@@ -183,6 +185,110 @@ TEST_F(PcMesh, APrimitiveAreaPastItsLimitDropsFacesAndIsReported) {
   Draw(model, 0, 0, 1000);
   EXPECT_EQ(AllPolys().size(), 1u);
   EXPECT_NE(Log().find("Too Many Polygons"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+class PcMeshParts : public PcMesh {};
+
+TEST_F(PcMeshParts, SharedVerticesReachLaterPartsEvenFromAHiddenPart) {
+  // Part models are in 1/16 units: rotation 4096 / 65536 and translation >> 4.
+  psxw::Model first = Square(1600, 1, 1, 1);
+  first.vertices[3].flags = 0x01;  // shared entry 0: (1600, 1600, 0) = (100, 100) whole units
+  psxw::Model second = Square(1600, 2, 2, 2, 0x0010);
+  second.vertices[0] = {0, 0, 0, 0x02};  // the reference: y holds shared index 0 in the file
+  second.vertices[1] = {0, -1600, 0, 0};
+  second.vertices[2] = {3200, 1600, 0, 0};
+  int row = qvtest::LoadPsxIntoRegion(psxw::Build(FileOf({first, second})), "parts");
+  SModel* a = Spool_Model(row, 0);
+  SModel* b = Spool_Model(row, 1);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Vertices()[0].x, 0);  // index 0 x 8
+  Begin();
+  memset(M3dObjectRotation, 0, sizeof M3dObjectRotation);
+  memset(PcMeshPartRotation, 0, sizeof PcMeshPartRotation);
+  for (int i = 0; i < 3; i++) M3dObjectRotation[i][i] = PcMeshPartRotation[i][i] = 4096;
+  M3dObjectOrigin[0] = M3dObjectOrigin[1] = 0;
+  M3dObjectOrigin[2] = 1000;
+  PcMeshPartTranslation[0] = PcMeshPartTranslation[1] = PcMeshPartTranslation[2] = 0;
+  for (int hidden = 0; hidden < 2; hidden++) {
+    Clear();
+    PcModel_DrawMesh(a, PCMESH_PART | PCMESH_FIRST_PART | (hidden ? PCMESH_TRANSFORM_ONLY : 0));
+    PcMeshPartTranslation[0] = 160;  // 10 whole units to the right for the second part
+    PcModel_DrawMesh(b, PCMESH_PART);
+    PcMeshPartTranslation[0] = 0;
+    auto polys = AllPolys();
+    ASSERT_EQ(polys.size(), hidden ? 1u : 2u);
+    SPrimPcPoly* tri = nullptr;
+    for (auto& e : polys)
+      if (e.second->count == 3) tri = e.second;
+    ASSERT_NE(tri, nullptr);
+    // The shared vertex keeps the first part's place; the second part's own vertices move.
+    EXPECT_FLOAT_EQ(tri->Flat()[0].x, 176);
+    EXPECT_FLOAT_EQ(tri->Flat()[0].y, 136);
+    EXPECT_FLOAT_EQ(tri->Flat()[1].y, 120 - 100 * 0.16f);
+    EXPECT_FLOAT_EQ(tri->Flat()[2].x, 160 + 210 * 0.16f);
+  }
+}
+
+TEST_F(PcMeshParts, TexturedFacesScaleTheirCoordinatesAndSilhouettesDropTheTexture) {
+  psxw::Model m = Square(100, 128, 128, 128, 0x0001);
+  const uint8_t uv[8] = {0, 0, 63, 0, 0, 31, 63, 31};
+  memcpy(m.faces[0].uv, uv, 8);
+  psxw::File f = FileOf({m});
+  f.textures = {0xABCD};
+  f.palettes256 = {psxw::Palette{9, std::vector<uint16_t>(256, 0x1234)}};
+  f.records = {psxw::TextureRecord{0, 256, 9, 0, 64, 32, {}}};
+  int row = qvtest::LoadPsxIntoRegion(psxw::Build(f), "tex");
+  ASSERT_EQ(Regions[row].state, REGION_USABLE) << Log();
+  SModel* model = Spool_Model(row, 0);
+  STextureNode* node = Spool_FindTexture(0xABCD);
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(node->d3dTexture, nullptr);
+  float w = static_cast<float>(node->d3dTexture->width - 1), h = static_cast<float>(node->d3dTexture->height - 1);
+  Begin();
+  Draw(model, 0, 0, 1000);
+  auto polys = AllPolys();
+  ASSERT_EQ(polys.size(), 1u);
+  SPrimPcPoly* p = polys[0].second;
+  EXPECT_EQ(p->node.get(), node);
+  // Polygon order 0, 1, 3, 2 of the strip.
+  const int order[4] = {0, 1, 3, 2};
+  for (int i = 0; i < 4; i++) {
+    EXPECT_FLOAT_EQ(p->Textured()[i].u, uv[2 * order[i]] / w) << i;
+    EXPECT_FLOAT_EQ(p->Textured()[i].v, uv[2 * order[i] + 1] / h) << i;
+    EXPECT_EQ(p->Textured()[i].colour, 0xFF808080u);
+  }
+  Clear();
+  Draw(model, 0, 0, 1000, PCMESH_SILHOUETTE);
+  polys = AllPolys();
+  ASSERT_EQ(polys.size(), 1u);
+  EXPECT_TRUE(polys[0].second->node.null());
+  EXPECT_EQ(polys[0].second->flags & 1u, 0u);
+  EXPECT_EQ(polys[0].second->Flat()[3].colour, 0xFF010101u);
+}
+
+TEST_F(PcMeshParts, VertexColoursComeFromTheRegionColourTable) {
+  psxw::Model m = Square(100, 0, 1, 2, 0x0800);
+  m.faces[0].colour[3] = 3;
+  psxw::File f = FileOf({m});
+  f.chunks = {psxw::ColourChunk({0x000000FFu, 0x0000FF00u, 0x00FF0000u, 0x00808080u})};
+  int row = qvtest::LoadPsxIntoRegion(psxw::Build(f), "rgb");
+  ASSERT_EQ(Regions[row].state, REGION_USABLE) << Log();
+  Object(row, 0, 0, 1000);
+  Begin();
+  M3d_RenderObjectList(objects[0]);
+  auto polys = AllPolys();
+  ASSERT_EQ(polys.size(), 1u);
+  // Table entries are red, green, blue bytes; each colour stays with its vertex in the
+  // polygon order 0, 1, 3, 2.
+  SPcPolyFlatVertex* v = polys[0].second->Flat();
+  EXPECT_EQ(v[0].colour, 0xFFFF0000u);
+  EXPECT_EQ(v[1].colour, 0xFF00FF00u);
+  EXPECT_EQ(v[2].colour, 0xFF808080u);
+  EXPECT_EQ(v[3].colour, 0xFF0000FFu);
 }
 
 }  // namespace
