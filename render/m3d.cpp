@@ -1,6 +1,7 @@
 #include "render/m3d.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Pc/display.h"
 #include "Pc/geom.h"
@@ -198,6 +199,106 @@ uint32_t RenderWordOf(const CItem* o) {
   return andMask << 16 | orMask;
 }
 
+// The projected vertices of the last mesh (screen x, y and depth) for the wireframe overlay.
+int16_t ProjectedVertices[PCMESH_MAX_VERTICES * 3];
+
+// One overlay line, clipped to the display, at the entry of its first end's depth.
+void OverlayLine(int x0, int y0, int x1, int y1, int depth, uint8_t r, uint8_t g, uint8_t b) {
+  if (x0 == x1 && y0 == y1) return;
+  const int width = M3dScreenWidth > 0 ? M3dScreenWidth : WindowWidth();
+  const int height = M3dScreenHeight > 0 ? M3dScreenHeight : WindowHeight();
+  const int index = (depth >> 2) & 4095;
+  if (x0 > x1) std::swap(x0, x1), std::swap(y0, y1);
+  if (x1 < 0 || x0 > width) return;
+  if (x0 < 0) y0 += (y1 - y0) * (0 - x0) / (x1 - x0), x0 = 0;
+  if (x1 > width) y1 = y0 + (y1 - y0) * (width - x0) / (x1 - x0), x1 = width;
+  if (y0 > y1) std::swap(x0, x1), std::swap(y0, y1);
+  if (y1 < 0 || y0 > height) return;
+  if (y0 < 0) x0 += (x1 - x0) * (0 - y0) / (y1 - y0), y0 = 0;
+  if (y1 > height) x1 = x0 + (x1 - x0) * (height - y0) / (y1 - y0), y1 = height;
+  if (!M3dViewOT) return;
+  auto* line = Prim_Alloc<SPrimLine>();
+  if (!line) return;
+  memset(line, 0, sizeof *line);
+  line->hdr.code = PRIM_LINE;
+  line->hdr.r = r;
+  line->hdr.g = g;
+  line->hdr.b = b;
+  line->xy0 = {static_cast<int16_t>(x0), static_cast<int16_t>(y0)};
+  line->xy1 = {static_cast<int16_t>(x1), static_cast<int16_t>(y1)};
+  line->depth = IsMainTable(M3dViewOT) ? PRIM_DEPTH_NONE : Prim_ViewDepth(pCurrentViewport->near, index);
+  Prim_Link(&M3dViewOT[index], line);
+}
+
+// Debug modes 1 to 3: the outline of every drawable face of the mesh that faces the camera;
+// in mode 2 faces that collide are also filled by their depth biases.
+void WireframeOverlay(SModel* model) {
+  PcModel_CopyProjected(model->vertexCount, ProjectedVertices);
+  uint32_t colour = M3dWireframeColour ? static_cast<uint32_t>(M3dWireframeColour) : 0x000080u;
+  const uint32_t andMask = M3dRenderWord >> 16, orMask = M3dRenderWord & 0xFFFF;
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(model->FirstFace());
+  for (int i = 0; i < model->faceCount; i++) {
+    const SModelFace* face = reinterpret_cast<const SModelFace*>(p);
+    const uint32_t length = face->Length();
+    const uint32_t f = (andMask & face->Flags()) | orMask;
+    const bool triangle = (f & MFF_TRIANGLE) != 0;
+    auto at = [&](int k) { return &ProjectedVertices[3 * face->vertex[k]]; };
+    const int16_t *a = at(0), *b = at(1), *last = at(2);
+    int64_t cross = static_cast<int64_t>(b[0] - a[0]) * (last[1] - a[1]) -
+                    static_cast<int64_t>(b[1] - a[1]) * (last[0] - a[0]);
+    // The quad's polygon order is 0, 1, 3, 2: its last vertex is face vertex 2 as well.
+    const bool facing = M3dMirrored ? cross <= 0 : cross > 0;
+    if ((f & (MFF_SEMITRANS | MFF_DRAWABLE)) && facing) {
+      uint32_t c = colour;
+      if (colour == 0x800080u) {
+        if (f & MFF_DEPTHBIASA) c = 0x008000u;
+        else if (f & MFF_DEPTHBIASB) c = 0x000080u;
+      }
+      const uint8_t r = c & 255, g = (c >> 8) & 255, bl = (c >> 16) & 255;
+      static const int triEdges[3][2] = {{0, 1}, {1, 2}, {2, 0}};
+      static const int quadEdges[4][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}};
+      const int edges = triangle ? 3 : 4;
+      for (int e = 0; e < edges; e++) {
+        const int* ends = triangle ? triEdges[e] : quadEdges[e];
+        const int16_t *s = at(ends[0]), *t = at(ends[1]);
+        OverlayLine(s[0], s[1], t[0], t[1], s[2], r, g, bl);
+      }
+      if (M3dDebugMode == 2 && !(face->flags2 & 1) && M3dViewOT) {
+        int red = 0;
+        if (f & MFF_DEPTHBIASA) red += static_cast<uint16_t>(M3dDepthBiasA) / 32;
+        if (f & MFF_DEPTHBIASB) red += static_cast<uint16_t>(M3dDepthBiasA) / 32;
+        if (red > 255) red = 255;
+        const int index = (a[2] >> 2) & 4095;
+        const float depth = IsMainTable(M3dViewOT) ? PRIM_DEPTH_NONE : Prim_ViewDepth(pCurrentViewport->near, index);
+        if (triangle) {
+          if (auto* fill = Prim_Alloc<SPrimFlatTri>()) {
+            memset(fill, 0, sizeof *fill);
+            fill->hdr.code = PRIM_FLAT_TRI;
+            fill->hdr.r = static_cast<uint8_t>(red);
+            fill->xy0 = {a[0], a[1]};
+            fill->xy1 = {b[0], b[1]};
+            fill->xy2 = {at(2)[0], at(2)[1]};
+            fill->depth = depth;
+            Prim_Link(&M3dViewOT[index], fill);
+          }
+        } else if (auto* fill = Prim_Alloc<SPrimFlatQuad>()) {
+          memset(fill, 0, sizeof *fill);
+          fill->hdr.code = PRIM_FLAT_QUAD;
+          fill->hdr.r = static_cast<uint8_t>(red);
+          fill->xy0 = {a[0], a[1]};
+          fill->xy1 = {b[0], b[1]};
+          fill->xy2 = {at(2)[0], at(2)[1]};
+          fill->xy3 = {at(3)[0], at(3)[1]};
+          fill->depth = depth;
+          Prim_Link(&M3dViewOT[index], fill);
+        }
+      }
+    }
+    if (!length) break;
+    p += length;
+  }
+}
+
 }  // namespace
 
 int32_t M3d_LodThreshold(int32_t distance) {
@@ -299,6 +400,7 @@ void M3d_RenderObjectList(CItem* list) {
     const uint16_t savedFar = vp->far;
     if (o->mRenderFlags & RF_NO_FAR) vp->far = 32767;
     PcModel_DrawMesh(model, (M3dDebugMode == 1 || M3dDebugMode == 2) ? PCMESH_TRANSFORM_ONLY : 0);
+    if (M3dDebugMode) WireframeOverlay(model);
     vp->far = savedFar;
     M3dDepthBiasA = M3dDepthBiasDefaults[0];
     M3dDepthBiasB = M3dDepthBiasDefaults[1];
@@ -324,5 +426,6 @@ void M3d_RenderBackgroundList(CItem* list) {
     int mode = PCMESH_CENTRED;
     if (M3dDebugMode == 1 || M3dDebugMode == 2) mode |= PCMESH_TRANSFORM_ONLY;
     PcModel_DrawMesh(model, mode);
+    if (M3dDebugMode) WireframeOverlay(model);
   }
 }

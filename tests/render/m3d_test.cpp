@@ -154,3 +154,65 @@ TEST_F(M3dRender, BackgroundObjectsStayCentredOnTheCameraWithoutFog) {
 }
 
 }  // namespace
+
+namespace {
+
+class M3dDebug : public m3dtest::Scene {
+ protected:
+  std::vector<SPrimLine*> LinesAt(int entry) {
+    std::vector<SPrimLine*> out;
+    for (SPrimHeader* h = table[entry].link.get(); h; h = h->next.get())
+      if (h->code == PRIM_LINE) out.push_back(reinterpret_cast<SPrimLine*>(h));
+    return out;
+  }
+};
+
+TEST_F(M3dDebug, WireframeOutlinesFacesAndIsClippedToTheDisplay) {
+  int row = qvtest::LoadPsxIntoRegion(psxw::Build(m3dtest::FileOf({m3dtest::Square(100, 1, 2, 3)})), "wire");
+  Object(row, 1000, 0, 1000);  // x 304 to 336 on a 320-pixel display
+  struct Case {
+    int mode;
+    size_t polys;
+  } cases[] = {{1, 0}, {3, 1}};
+  for (const Case& c : cases) {
+    memset(table, 0, TABLE * sizeof(SOTEntry));
+    M3dDebugMode = c.mode;
+    Begin();
+    M3d_RenderObjectList(objects[0]);
+    EXPECT_EQ(AllPolys().size(), c.polys) << c.mode;
+    auto lines = LinesAt(1000 >> 2);
+    ASSERT_EQ(lines.size(), 3u) << c.mode;  // the right edge, at x 336, is off the display
+    for (SPrimLine* l : lines) {
+      EXPECT_EQ(l->hdr.r, 128);
+      EXPECT_LE(l->xy0.x, 320);
+      EXPECT_LE(l->xy1.x, 320);
+    }
+    // Linked in edge order 0-1, 3-2, 2-0: the last linked comes first.
+    SPrimLine* top = lines[2];
+    EXPECT_EQ(top->xy0.x, 304);
+    EXPECT_EQ(top->xy0.y, 104);
+    EXPECT_EQ(top->xy1.x, 320);  // cut at the display's right edge
+    EXPECT_EQ(top->xy1.y, 104);
+    EXPECT_FLOAT_EQ(top->depth, 16.0f / (4 * 250));
+  }
+  M3dDebugMode = 0;
+}
+
+TEST_F(M3dRender, ReAimingAtAnotherCameraKeepsTheProjectionAndTurnsTheView) {
+  Begin();
+  SViewCamera& other = GViewCameras[1];
+  memset(&other, 0, sizeof other);
+  // Turned a quarter about y: camera x along world -z, camera z along world x.
+  other.orientation.m[0][2] = 4096;
+  other.orientation.m[1][1] = 4096;
+  other.orientation.m[2][0] = -4096;
+  M3d_SetCamera(&other);
+  EXPECT_EQ(viewport.projection, 160);
+  EXPECT_EQ(other.viewRotation[2][0], 4096);
+  EXPECT_EQ(other.scaledViewRotation[0][2], -4096);
+  // The far plane faces back along the camera's z, which is world x.
+  EXPECT_EQ(M3dWorldPlanes[0].n[0], -4096);
+  EXPECT_EQ(M3dWorldPlanes[0].n[2], 0);
+}
+
+}  // namespace
