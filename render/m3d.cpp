@@ -10,12 +10,14 @@
 #include "Pc/qvstub.h"
 #include "Pc/timer.h"
 #include "core/spool.h"
+#include "core/spoolqueue.h"
 #include "objects/camera.h"
 #include "objects/gameobject.h"
 #include "objects/item.h"
 #include "render/dbuffer.h"
 #include "render/model.h"
 #include "render/ordertable.h"
+#include "render/wibble.h"
 
 SViewport* pCurrentViewport;
 SViewPlane M3dViewPlanes[6];
@@ -320,6 +322,8 @@ void M3d_BeginViewport(SViewCamera* camera, SViewport* viewport, SOTEntry* viewT
   LinkDrawArea(0, 0, displayW * 512 / WindowWidth(), displayH * 240 / WindowHeight(), 0,
                IsMainTable(viewTable) ? PRIM_DEPTH_NONE : static_cast<float>(viewport->near));
   SetUpView(camera, 0);
+  // The environment files' colour pulse steps once per viewport (by the ticks since the last).
+  for (const SEnviroSlot& slot : EnviroSlots) M3d_UpdateColourPulse(slot.region);
 }
 
 void M3d_SetCamera(SViewCamera* camera) {
@@ -344,6 +348,8 @@ void M3d_RenderObjectList(CItem* list) {
   uint16_t mask = 0x0001;
   if (list != BaddyList && M3dCamera == &GViewCameras[1]) mask = 0x0040;
   Qvstub_CullObjectList(list, mask);
+  if (list == EnviroItemChain)
+    for (const SEnviroSlot& slot : EnviroSlots) M3d_UpdateTextureWibble(slot.region);
   M3dDepthBiasA = M3dDepthBiasDefaults[0];
   M3dDepthBiasB = M3dDepthBiasDefaults[1];
   M3dMirrored = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Pc/timer.h"
 #include "tests/render/m3dscene.h"
 
 namespace {
@@ -196,6 +197,18 @@ TEST_F(M3dDebug, WireframeOutlinesFacesAndIsClippedToTheDisplay) {
     EXPECT_FLOAT_EQ(top->depth, 16.0f / (4 * 250));
   }
   M3dDebugMode = 0;
+}
+
+TEST_F(M3dRender, ASecondViewportOfTheSameFrameSeesNoTicksPass) {
+  GameVblanks = 40;
+  Begin();
+  GameVblanks = 44;
+  Begin();
+  EXPECT_EQ(M3dPreviousTick, 40);
+  EXPECT_EQ(M3dTick, 44);
+  Begin();  // the second viewport of the frame: nothing has passed for the colour pulse
+  EXPECT_EQ(M3dPreviousTick, 44);
+  EXPECT_EQ(M3dTick, 44);
 }
 
 TEST_F(M3dRender, ReAimingAtAnotherCameraKeepsTheProjectionAndTurnsTheView) {
