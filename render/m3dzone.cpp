@@ -81,6 +81,9 @@ bool CheckChunk(const uint8_t* chunk, int32_t length, int32_t itemCount, int64_t
 }  // namespace
 
 void M3dZone_Clear(int slot) {
+  // The caches hold the environment's items and their face boxes: a cleared environment's
+  // items must not be met there again (new items may take their addresses).
+  M3dColij_ResetCaches();
   if (slot != 0) return;
   ZoneGrid.valid = 0;
   for (CItem**& cell : ZoneGrid.cells) cell = nullptr;

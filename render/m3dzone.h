@@ -26,7 +26,8 @@ extern SZoneGrid ZoneGrid;
 // environment model file), resolving item indices against that slot's item array. Every count,
 // bound and index is checked first; a bad chunk is logged and refused (the grid stays unbuilt).
 void M3dZone_Build(int slot, uint8_t* chunk, int32_t length);
-// For slot 0: the grid becomes not valid and its cells empty; other slots are ignored.
+// Empties the line-query caches; for slot 0 the grid also becomes not valid and its cells
+// empty.
 void M3dZone_Clear(int slot);
 void M3dZone_ClearAll();
 // Runs a prepared line (and, with testObjects, the moving objects first); 1 with hitNormal

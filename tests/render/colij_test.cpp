@@ -226,6 +226,24 @@ TEST_F(LevelTest, SharedItemTestedOncePerQuery) {
   EXPECT_EQ(ColijCache.nextFree, 1);
 }
 
+TEST_F(LevelTest, AReloadedEnvironmentIsNotAnsweredFromTheCaches) {
+  EXPECT_EQ(Query(U(256, -10, 256), U(256, 10, 256)).hitItem, ItemAt(kFloor));
+  EXPECT_EQ(ColijCache.nextFree, 1);
+  // The same file with the floor moved down 500 units, loaded in its place.
+  psxw::File f = LevelFile();
+  f.items[kFloor].y = 500 << 12;
+  ClearRegion(row, 1);
+  EXPECT_EQ(ColijCache.oldest, -1);
+  int again = qvtest::PlacePsxInRegion(psxw::Build(f), "level");
+  EnviroSlots[0].region = again;
+  Spool_SetupRegion(again);
+  AttachNewEnviro(again);
+  row = again;
+  SCollisionLine line = Query(U(256, 400, 256), U(256, 600, 256));
+  ASSERT_EQ(line.hitItem, ItemAt(kFloor));
+  EXPECT_NEAR(line.hitPoint.y, 500 << 12, 64);
+}
+
 TEST_F(LevelTest, SteepSlopeNormal) {
   SCollisionLine slope = Query(U(1150, -200, 1150), U(1150, 100, 1150));
   EXPECT_EQ(slope.hitItem, ItemAt(kSlope));
