@@ -393,3 +393,34 @@ TEST_F(AnimPacket, ACountBeyondThePairTableStopsAtThePacketEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frame 300 and frame 44 share their low 8 bits: the held-frame check must not take one
+// for the other.
+TEST_F(AnimPacket, FramesSharingTheirLowBitsAreBothBuilt) {
+  std::vector<int16_t> x(301);
+  for (int f = 0; f < 301; f++) x[f] = static_cast<int16_t>(f);
+  int row = Place(1, {{CHUNK_ANIMS2, animw::Packet({animw::CompressedAnimation(301, {{Zero(), Zero(), Zero(), Keys(x), Zero(), Zero()}})})},
+                      {CHUNK_HIER, animw::Hierarchy({0})}});
+  SAnimState s = State(row, 0, 300);
+  owned.push_back(&s);
+  ASSERT_NE(Decomp_GetAnimTransform(&s), nullptr);
+  EXPECT_EQ(Decomp_GetAnimTransform(&s)[0].t[0], 300);
+  s.frame = 44;
+  EXPECT_EQ(Decomp_GetAnimTransform(&s)[0].t[0], 44);
+}
+
+// A decode buffer bigger than the pool is a refusal, not a stop.
+TEST_F(AnimPacket, ADecodeBufferBeyondThePoolIsRefused) {
+  std::vector<std::vector<Bytes>> parts(40, std::vector<Bytes>(6, Zero()));
+  std::vector<uint16_t> parents(40, 0);
+  int row = Place(40, {{CHUNK_ANIMS2, animw::Packet({animw::CompressedAnimation(0xFFFF, parts)})},
+                       {CHUNK_HIER, animw::Hierarchy(parents)}});
+  SAnimState s = State(row, 0, 0);
+  owned.push_back(&s);
+  EXPECT_EQ(Decomp_GetAnimTransform(&s), nullptr);
+  EXPECT_NE(Log().find("no room for a decode buffer"), std::string::npos);
+}
+
+}  // namespace
