@@ -292,3 +292,30 @@ TEST_F(PcMeshParts, VertexColoursComeFromTheRegionColourTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PcMeshParts, ScreenOffsetVerticesStandOffTheirLineInScreenSpace) {
+  psxw::Model m = Square(100, 5, 5, 5, 0x0010);
+  // Off vertex 0 across the line from vertex 0 to vertex 1, 200 units wide at vertex 0's scale.
+  m.vertices[3] = {0 * 8, 1 * 8, 200, 0x10};
+  m.faces[0].vertex[2] = 3;
+  SModel* model = Load(m);
+  ASSERT_NE(model, nullptr) << Log();
+  EXPECT_TRUE(model->flags2 & MF2_SCREENOFFSET);
+  Begin();
+  Draw(model, 0, 0, 1000);
+  auto polys = AllPolys();
+  ASSERT_EQ(polys.size(), 1u);
+  SPcPolyFlatVertex* v = polys[0].second->Flat();
+  EXPECT_FLOAT_EQ(v[2].x, 144);
+  EXPECT_FLOAT_EQ(v[2].y, 104 + 200 * 0.16f);
+  EXPECT_FLOAT_EQ(v[2].z, v[0].z);
+  int16_t projected[12];
+  PcModel_CopyProjected(4, projected);
+  EXPECT_EQ(projected[0], 144);
+  EXPECT_EQ(projected[1], 104);
+  EXPECT_EQ(projected[2], 1000);
+}
+
+}  // namespace
