@@ -9,3 +9,33 @@ extern std::atomic<int32_t> GamePaused;
 
 // Clears both display buffers to black and ends any screen flash.
 void Front_BlankScreen();
+
+// The in-game front-end mode: 0 idle, 42 end-level menu, 43 HORSE letters, 51 time select.
+extern int GFrontMode;
+// The next-state word: 4 after a cancelled load in attract mode, else 1.
+extern int GFrontNextState;
+// Set while the game runs the attract-mode demos.
+extern uint8_t GAttractMode;
+// HORSE: the end flag, the single-pad flag and the player whose turn it is (0 or 1).
+extern int GHorseEnd;
+extern int GHorseSinglePad;
+extern int GHorsePlayer;
+extern int GHorseLettersShown;
+// Set once the time-select menu was switched on in this level.
+extern int GTimeSelectFlag;
+// The in-game menus exist (built by Front_InitMenus) and their flag.
+extern int GInGameMenusBuilt;
+extern int GInGameMenuFlag;
+
+void Front_InitMenus();
+void Front_DeleteMenus();
+void Front_Reset();
+// The in-game front end's frame: the pause and end-of-run state machine. It sets GamePaused,
+// GLevelState (7 restart in place, 8 leave) and the pad blocks.
+void Front_Update();
+void Front_Draw();
+void Front_DrawDemoMode();
+void Front_EndLevel();
+void Front_SwitchOnEndLevelMenu();
+void Front_SwitchOnTimeSelect();
+void Front_PrintHorseLetters();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/vector.h"
+#include "objects/gameobject.h"
 
 struct SViewCamera {
   int32_t position[3];              // the eye, whole world units
@@ -17,3 +18,21 @@ extern int32_t GCurrentCameraIndex;
 
 // The record of the view being drawn (GCurrentCameraIndex, 0 when out of range).
 SViewCamera& Cam_CurrentView();
+
+// The camera: one per player, following its skater, kept in CameraList.
+class CCamera : public CGameObject {
+ public:
+  explicit CCamera(CGameObject* target);
+
+  void StartHeatIntro() { mHeatIntro = 1; }
+  bool PlaysHeatIntro() const { return mHeatIntro != 0; }
+
+  CGameObject* mTarget;
+  int mPlayerCamera;  // set for a player's own camera
+  int mYawOffset;     // added to the view's yaw (the run-end circling adds to it)
+  int mHeatIntro;
+};
+
+// Seeds the camera's own random generator.
+void Camera_SeedRandom(int seed);
+extern int CameraRandomSeed;

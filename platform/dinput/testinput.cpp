@@ -201,7 +201,15 @@ bool TestInput_LoadScript(const char* path) {
     fprintf(stderr, "Input script %s: larger than %zu bytes\n", path, kMaxScript);
     return false;
   }
-  return TestInput_ParseScript(text.data(), text.size(), path);
+  if (!TestInput_ParseScript(text.data(), text.size(), path)) return false;
+  // The joysticks a script attaches at frame 0 are plugged in from the start: they are
+  // attached as the script loads, so the device enumeration at start-up finds them.
+  Script& s = TheScript();
+  while (s.next < s.events.size() && s.events[s.next].frame == 0 && s.events[s.next].action == Action::Attach) {
+    const ScriptEvent& e = s.events[s.next++];
+    s.joysticks.push_back(TestInput_AttachJoystick(e.a, e.b, e.c));
+  }
+  return true;
 }
 
 bool TestInput_ParseScript(const char* data, unsigned long size, const char* name) {

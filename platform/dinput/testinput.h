@@ -30,7 +30,8 @@ bool TestInput_TakeEvent(HANDLE event);
 //   <frame> focus lost|gained
 //   <frame> joy attach <axes> <buttons> <hats>      (joysticks are numbered 0, 1... in order)
 //   <frame> joy axis|button|hat <joystick> <index> <value>   (button value 1 or 0)
-// A script with a bad line is refused as a whole, with a message naming the line.
+// A script with a bad line is refused as a whole, with a message naming the line. Joysticks
+// that the script's first lines attach at frame 0 are attached as the file loads.
 bool TestInput_LoadScript(const char* path);
 // The same from text in memory; name is used in the messages.
 bool TestInput_ParseScript(const char* data, unsigned long size, const char* name);

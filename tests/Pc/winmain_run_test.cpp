@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,10 +12,14 @@
 // game entry, shuts down and ends with 0.
 TEST(WinMainRun, ProgramStartsReachesTheGameAndEndsCleanly) {
   qvtest::ScratchDir dir;
-  qvtest::WriteFile(dir.file("Demo.pkr"), "");  // the data folder's pack (empty: not loaded)
+  // The sample data set's pack (the game shows its title picture), and one frame of each loop
+  // on the fixed-step clock, so the game entry returns.
+  qvtest::WriteFile(dir.file("Demo.pkr"), qvtest::ReadFile(QV_BINARY_DIR "/play/data/Demo.pkr"));
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    setenv("QUARVEL_FRAMES", "1", 1);
+    setenv("QUARVEL_FRAMETICKS", "2", 1);
     execl(QV_BINARY_DIR "/quarvel", "quarvel", static_cast<char*>(nullptr));
     _exit(127);
   }

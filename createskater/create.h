@@ -1,0 +1,20 @@
+// Create-a-skater: the custom skaters built for the two player slots.
+#pragma once
+#include <cstddef>
+
+class CRuvak;
+
+class CCustomSkater {
+ public:
+  static void* operator new(size_t size);
+  static void operator delete(void* block);
+  unsigned boardTexture;  // checksum of its board texture
+};
+
+// The built custom skater of each player slot, null when none.
+extern CCustomSkater* GPlayerCustomSkaters[2];
+
+// Gives a skater object a built custom skater ("No skater to build", "No skater").
+void Create_AttachSkater(CRuvak* skater, CCustomSkater* custom);
+// Deletes a built custom skater ("No skater to free").
+void Create_FreeSkater(CCustomSkater* custom);

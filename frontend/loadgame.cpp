@@ -1,0 +1,31 @@
+#include "frontend/loadgame.h"
+
+#include "core/gamemain.h"
+#include "core/memory.h"
+#include "core/util.h"
+#include "objects/trigger.h"
+#include "render/dbuffer.h"
+#include "skater/rail.h"
+
+int GLoadAborted;
+void* GHudPictures[3];
+int LoadGameCount;
+
+// The level has no files of its own yet: the load sets up the display buffers for the level
+// and its player count (the loading screen draws through them), parses the (empty) node graph, builds the
+// rails, creates the skaters, places them at the restart point and takes the demo when one is
+// due. The HUD pictures are blocks that stand for the three pictures.
+void front_loadgame() {
+  LoadGameCount++;
+  Db_Init(0, 0, 1);
+  Util_SeedRandom(UTIL_LEVEL_SEED);
+  Trig_ParseNodes();
+  Rail_SetupRails();
+  CreateSkaters();
+  Trig_ExecuteRestart();
+  LoadDemo();
+  for (void*& picture : GHudPictures)
+    if (!picture) picture = Mem_Alloc(64, 0, 1, nullptr);
+}
+
+void LoadScreen_Update() {}

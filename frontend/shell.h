@@ -1,0 +1,20 @@
+// The front-end shell: its screens and the launch of levels.
+#pragma once
+
+// Runs the shell until the player quits.
+void FrontEnd2_Run();
+// The shell's level launch: a hard reset, then the game on that level.
+void FrontEnd2_LaunchLevel(int level);
+
+struct SDeck {
+  const char* picture;  // picture file name
+  const char* name;
+};
+// The deck record of a set ("illegal set number", "illegal deck number").
+const SDeck* FrontEnd2_GetDeck(int set, int deck);
+
+// Shows a bitmap file as a full-screen picture for two frames.
+void Front_ShowBitmap(const char* fileName);
+
+// The voice of the shell music loop, -1 for none.
+extern int GShellMusicVoice;

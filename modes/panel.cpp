@@ -1,0 +1,11 @@
+#include "modes/panel.h"
+
+int MessCount;
+
+// The panel loads no fonts or sprites yet, and no message is ever queued.
+void Panel_Uninit() {}
+void Panel_DrawAll() {}
+void Panel_DrawDebugInfo() {}
+void Mess_UpdateMessages() {}
+void Mess_DrawMessages() {}
+void Mess_DeleteAllMessages() { MessCount = 0; }

@@ -1,0 +1,15 @@
+#include "modes/tag.h"
+
+#include "core/gamemain.h"
+
+int TagState;
+CRuvak* TagIt;
+int ContestActive;
+
+void Tag_Init() {
+  TagState = 0;
+  TagIt = GSkaters[0];
+}
+
+// No level is flagged as a competition level yet.
+bool InCompetition() { return ContestActive != 0; }

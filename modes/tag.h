@@ -1,0 +1,12 @@
+// Tag games and the contests.
+#pragma once
+
+class CRuvak;
+
+extern int TagState;     // 2 while the chase runs
+extern CRuvak* TagIt;    // the skater who is "it"
+// Tag game start: player 1 is "it", player 2 runs.
+void Tag_Init();
+// True while a contest runs, or in career mode on a competition level.
+bool InCompetition();
+extern int ContestActive;

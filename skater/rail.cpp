@@ -1,0 +1,8 @@
+#include "skater/rail.h"
+
+int RailCount;
+
+// The node graph has no rail nodes yet, so no rail is built.
+void Rail_SetupRails() {}
+void Rail_Cleanup() { RailCount = 0; }
+void Rail_DeleteAll() { RailCount = 0; }

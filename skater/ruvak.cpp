@@ -1,0 +1,30 @@
+#include "skater/ruvak.h"
+
+#include <cstring>
+
+#include "Pc/log.h"
+#include "core/gamemain.h"
+
+int RuvakCount;
+
+CRuvak::CRuvak() {
+  ObjectList_Insert(this, &MechList);
+  RuvakCount++;
+  QASSERT(RuvakCount < 3, "3 or more CRuvaks");
+  mForward = CVector{0, 0, -4096};
+}
+
+CRuvak::~CRuvak() {
+  RuvakCount--;
+  // The game's skater table never keeps a deleted skater.
+  for (CRuvak*& s : GSkaters)
+    if (s == this) s = nullptr;
+}
+
+void CRuvak::SetModel(const char* modelName) {
+  strncpy(mModelName, modelName, sizeof(mModelName) - 1);
+}
+
+// The skater's physics is not built yet: the board stats have nothing to act on.
+void SetupBoardStats(CRuvak*) {}
+void StopLoopingSounds(CRuvak*) {}

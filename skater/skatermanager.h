@@ -1,0 +1,38 @@
+// The roster and the skater manager's player slots.
+#pragma once
+#include <cstdint>
+
+class CRuvak;
+
+struct SSkaterProfile {
+  const char* name;
+  uint32_t flags;   // 2: a custom skater
+  int stance;       // 0: the stance flag is set
+  const char* models[2];     // costume model file base names
+  const char* lowModels[2];  // their low-detail versions
+};
+
+extern SSkaterProfile GSkaterProfiles[];
+extern const int GSkaterProfileCount;
+
+class CSkaterManager {
+ public:
+  // Roster id held in slot 0..7 ("Out of range slot").
+  int GetSkater(int slot);
+  bool IsLoadedSkater(int slot);
+  int GetCurrentSkater();
+  int GetCostume(int slot);
+  void SetCurrentSlot(int slot) { mCurrent = slot; }
+
+  int mSkaters[8];
+  int mCostumes[8];
+  uint8_t mLoaded[8];
+  int mCurrent;
+};
+
+extern CSkaterManager GSkaterManager;
+
+const char* Get_Skater_Model(int skater, int costume);
+const char* Get_Skater_LowModel(int skater, int costume);
+// Index 0..18 of the model part with that id in the skater's part order.
+int GetPartIndex(CRuvak* skater, int partId);

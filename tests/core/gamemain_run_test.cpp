@@ -1,0 +1,115 @@
+// The whole program on the sample data set, headless: the title, a level run with the stand-in
+// shell at a fixed two ticks a frame, one restart in place, leaving the level, the return to
+// the shell and the shutdown.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch copy of the run folder, with the options file as the data set ships it.
+void CopyRunFolder(const qvtest::ScratchDir& dir) {
+  const fs::path play = fs::path(QV_BINARY_DIR) / "play";
+  for (const char* folder : {"data", "music", "movies"})
+    fs::copy(play / folder, fs::path(dir.path()) / folder, fs::copy_options::recursive);
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "data" / "QV2_OPT.CFG", fs::path(dir.path()) / "QV2_OPT.CFG");
+}
+
+TEST(WholeProgram, TitleLevelRestartLeaveAndShutdownOnTheSampleData) {
+  const fs::path play = fs::path(QV_BINARY_DIR) / "play";
+  ASSERT_TRUE(fs::exists(play / "data" / "Demo.pkr")) << "the sample data set is built with the program";
+  qvtest::ScratchDir dir;
+  CopyRunFolder(dir);
+  // A joystick plugged in from the start; select (the O key) in the first run restarts the
+  // level in place; the frame limit then leaves the second run.
+  qvtest::WriteFile(dir.file("input.txt"), "0 joy attach 2 10 1\n100 key 24 down\n101 key 24 up\n");
+  std::string command = "QUARVEL_FRAMES=300 QUARVEL_FRAMETICKS=2 QUARVEL_INPUT=input.txt '" +
+                        std::string(QV_BINARY_DIR) + "/quarvel' > output.txt 2>&1";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << qvtest::ReadFile(dir.file("output.txt"));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << qvtest::ReadFile(dir.file("output.txt"));
+
+  const std::string log = qvtest::ReadFile(dir.file("QVPCERR.LOG"));
+  const std::vector<std::string> inOrder = {
+      "DirectX and Direct3D Are Up",
+      "\nDOING A HARD CLEANUP in Init_Cleanup\n",  // start-up
+      "\nDOING A HARD CLEANUP in Init_Cleanup\n",  // the shell's level launch
+      "\nDOING A HARD CLEANUP in Init_Cleanup\n",  // the start of the game
+      "Getting video MM from career 0,0\n",
+      "\nENDCODE_TWEAKJUMP\n",
+      "Getting video MM from career 0,0\n",
+      "not .... ENDCODE_TWEAKJUMP, exiting LaunchGame\n",
+      "\nDOING A HARD CLEANUP in Init_Cleanup\n",  // the end of the game
+      "Compiled as Demodisk\n",
+      "WINMAIN_ShutDown",
+  };
+  size_t at = 0;
+  for (const std::string& line : inOrder) {
+    size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing in order: " << line << "\n" << log;
+    at = found + 1;
+  }
+  size_t restarts = 0;
+  for (size_t p = log.find("\nENDCODE_TWEAKJUMP\n"); p != std::string::npos; p = log.find("\nENDCODE_TWEAKJUMP\n", p + 1))
+    restarts++;
+  EXPECT_EQ(restarts, 1u);
+  // The one assertion is the game entry's closing one, logged whenever the shell returns.
+  size_t first = log.find("ASSERT!");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(log.find("Compiled as Demodisk", first), std::string::npos);
+  EXPECT_EQ(log.find("ASSERT!", first + 1), std::string::npos) << log;
+  EXPECT_LT(log.find("Compiled as Demodisk"), log.find("\n", first) + 1);
+  // The title picture and the music were found and read.
+  EXPECT_EQ(log.find("q9bgd0.bmp"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Bink Error"), std::string::npos) << log;
+}
+
+// Closing the program in the middle of a level (an interrupt arrives as a close of the window)
+// releases everything and frees the pool; the process then ends at once with 0, and no game
+// code runs on into the freed pool.
+TEST(WholeProgram, InterruptDuringALevelEndsTheProgramCleanly) {
+  ASSERT_TRUE(fs::exists(fs::path(QV_BINARY_DIR) / "play" / "data" / "Demo.pkr"));
+  qvtest::ScratchDir dir;
+  CopyRunFolder(dir);
+  qvtest::WriteFile(dir.file("input.txt"), "0 joy attach 2 10 1\n");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("QUARVEL_FRAMETICKS", "2", 1);
+    setenv("QUARVEL_INPUT", "input.txt", 1);
+    execl(QV_BINARY_DIR "/quarvel", "quarvel", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The level runs without a frame limit until the interrupt.
+  bool inLevel = false;
+  for (int i = 0; i < 1000 && !inLevel; i++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    inLevel = qvtest::ReadFile(dir.file("QVPCERR.LOG")).find("Getting video MM") != std::string::npos;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  kill(child, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(inLevel);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string log = qvtest::ReadFile(dir.file("QVPCERR.LOG"));
+  EXPECT_NE(log.find("WINMAIN_ShutDown"), std::string::npos);
+  EXPECT_EQ(log.find("not .... ENDCODE_TWEAKJUMP"), std::string::npos);  // the level never ended
+  EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+}
+
+}  // namespace
