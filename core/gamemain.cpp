@@ -51,6 +51,9 @@
 #include "platform/winmm/timer.h"
 #include "render/dbuffer.h"
 #include "render/fade.h"
+#include "render/font.h"
+#include "render/m3dcolij.h"
+#include "render/m3dzone.h"
 #include "render/m3d.h"
 #include "render/rect.h"
 #include "skater/rail.h"
@@ -314,7 +317,7 @@ void StartLevelObjects() {
   Pad_ClearAll();
   GLevelState = 0;
   Util_SeedRandom(UTIL_LEVEL_SEED);
-  QV_SERVICE(M3dColij_ResetCaches);
+  M3dColij_ResetCaches();
   LoadTricks();
   TrickDb_SetupPlayerTricks();
 }
@@ -520,7 +523,7 @@ void UpdateFrame() {
   if (GNumPlayers == 1 || (GGameType == kGameTypeHorse && GHorseSinglePad)) ClearPadKeeping(1, PAD_SELECT);
 
   GLevelFrameCount += 1;
-  QV_SERVICE(Font_ResetQueue);
+  Font_ResetQueue();
 
   if (!GamePaused && !GameFrozen) {
     Fade_Update();

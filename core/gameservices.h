@@ -19,13 +19,6 @@ class CRuvak;
 QV_WEAK uint32_t Spool_FindBoardTexture(CRuvak* skater);
 QV_WEAK void Spool_ForgetParkColourTable();
 
-// The model renderer, collision and the zone grid.
-QV_WEAK void M3dColij_ResetCaches();
-QV_WEAK void M3dZone_ClearAll();
-
-// Fonts.
-QV_WEAK void Font_ResetQueue();
-
 // Network play: the per-frame state machine and the level's set-up and end.
 QV_WEAK void NETGAME_ReadyToPlay();
 QV_WEAK void NETGAME_Poll();

@@ -32,6 +32,9 @@
 #include "render/dbuffer.h"
 #include "render/model.h"
 #include "render/fade.h"
+#include "render/font.h"
+#include "render/m3dcolij.h"
+#include "render/m3dzone.h"
 #include "render/palette.h"
 #include "skater/rail.h"
 #include "skater/tricks.h"
@@ -86,7 +89,7 @@ void Init_HardReset() {
   PsxLib_HardResetHook();
   SFX_Init();
   Pal_Init(256, 80);
-  QV_SERVICE(Font_ResetQueue);
+  Font_ResetQueue();
 }
 
 void Init_Cleanup(int type) {
@@ -138,7 +141,7 @@ void Init_Cleanup(int type) {
   }
   TrickOb_DeleteAll();
   if (type == CLEANUP_HARD || type == CLEANUP_SOFT) {
-    QV_SERVICE(M3dZone_ClearAll);
+    M3dZone_ClearAll();
     Rail_DeleteAll();
   }
 
