@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Pc/d3dfunc.h"
+#include "Pc/d3dpoly.h"
 #include "Pc/display.h"
 #include "Pc/qvstub.h"
 #include "Pc/texture.h"
@@ -12,6 +13,7 @@
 #include "core/fileio.h"
 #include "core/init.h"
 #include "core/memory.h"
+#include "frontend/shell.h"
 #include "render/dbuffer.h"
 #include "render/image.h"
 #include "render/m3d.h"
@@ -278,4 +280,24 @@ TEST_F(ImageTest, ReloadPixelsReplacesTheTextureOfTheSameSize) {
   EXPECT_NE(Log().find("Unrecognized color depth 4"), std::string::npos);
   delete image;
   EXPECT_EQ(TextureTableCount, before - 1);
+}
+
+TEST_F(ImageTest, TitlePictureIsShownAsAFullScreenSpriteForTwoFrames) {
+  Files({{"data/", "Q9BGD0.BMP", Picture(512, 240, 8)}});
+  D3dpoly_Init();  // the frame ends draw the tables
+  const int before = TextureTableCount;
+  SDoubleBuffer* first = pDoubleBuffer == &DoubleBuffers[0] ? &DoubleBuffers[1] : &DoubleBuffers[0];
+  Front_ShowBitmap("q9bgd0.bmp");
+  // Both buffers were filled once, each with the picture's tiles behind everything.
+  for (SDoubleBuffer* buffer : {first, pDoubleBuffer}) {
+    SOTEntry* back = &buffer->ViewOT[DB_VIEW_TABLE_LENGTH - 1];
+    SPrimHeader* h = back->link.get();
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h, reinterpret_cast<SPrimHeader*>(back - 1));
+    EXPECT_EQ(h->code, PRIM_PC_POLY);
+  }
+  EXPECT_EQ(TextureTableCount, before);  // released after the two frames
+  Front_ShowBitmap("missing.bmp");
+  EXPECT_NE(Log().find("File missing.bmp not found"), std::string::npos);
+  EXPECT_EQ(Log().find("q9bgd0"), std::string::npos);
 }
