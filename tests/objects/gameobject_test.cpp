@@ -123,9 +123,7 @@ TEST_F(ObjectsTest, AKilledObjectIsMarkedByOnePassAndDeletedByTheNext) {
 }
 
 TEST_F(ObjectsTest, FarObjectsAreSuspendedAndWakeWhenASkaterComesNear) {
-  CGameObject* skater = new CGameObject;
-  ObjectList_Insert(skater, &MechList);
-  SetSkater(0, skater);
+  MakeSkater(0);
 
   struct Case {
     int distance;
@@ -162,12 +160,8 @@ TEST_F(ObjectsTest, FarObjectsAreSuspendedAndWakeWhenASkaterComesNear) {
 }
 
 TEST_F(ObjectsTest, TheNearerSkaterCountsOnlyInTwoPlayerGames) {
-  CGameObject* one = new CGameObject;
-  CGameObject* two = new CGameObject;
-  ObjectList_Insert(one, &MechList);
-  ObjectList_Insert(two, &MechList);
-  SetSkater(0, one);
-  SetSkater(1, two);
+  MakeSkater(0);
+  CRuvak* two = MakeSkater(1);
   Place(two, 20000, 0, 0);
   CTraced* o = new CTraced(&BaddyList, 1);
   Place(o, 20000, 0, 100);

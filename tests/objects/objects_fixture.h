@@ -12,6 +12,7 @@
 #include "core/spool.h"
 #include "objects/gameobject.h"
 #include "objects/objservices.h"
+#include "skater/ruvak.h"
 #include "tests/support/testsupport.h"
 
 namespace objtest {
@@ -46,8 +47,12 @@ inline void Place(CItem* o, int x, int y, int z) {
   o->mPos[2] = z << 12;
 }
 
-// The object lists read a skater's position only.
-inline void SetSkater(int n, CGameObject* o) { GSkaters[n] = reinterpret_cast<CRuvak*>(o); }
+// A skater at the head of MechList, as player n.
+inline CRuvak* MakeSkater(int n) {
+  CRuvak* s = new CRuvak;
+  GSkaters[n] = s;
+  return s;
+}
 
 class ObjectsTest : public testing::Test {
  protected:
@@ -56,6 +61,7 @@ class ObjectsTest : public testing::Test {
     Init_SplitHeaps(16);
     for (CGameObject** l : Lists()) *l = nullptr;
     GSkaters[0] = GSkaters[1] = nullptr;
+    RuvakCount = 0;
     GNumPlayers = 1;
     GFrameTimeFactor = 256;
     GGameClock = 0;
