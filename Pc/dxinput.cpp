@@ -3,6 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+// Reports a failed call as "Line <line>: <method> <result name>" and gives the verdict.
+bool Checked(HRESULT hr, const char* method, int line) {
+  if (FAILED(hr)) {
+    SDXInput::ReportError(method, hr, line);
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 // ---- SDXInput ----
 
 SDXInput::SDXInput()
@@ -52,11 +63,7 @@ namespace {
 bool Enumerate(SDXInput* in, DWORD type, LPDIENUMDEVICESCALLBACKA cb, DWORD flags,
                const char* method, int line) {
   HRESULT hr = in->pInput ? in->pInput->EnumDevices(type, cb, in, flags) : DIERR_NOTINITIALIZED;
-  if (FAILED(hr)) {
-    SDXInput::ReportError(method, hr, line);
-    return false;
-  }
-  return true;
+  return Checked(hr, method, line);
 }
 }  // namespace
 
@@ -147,16 +154,9 @@ bool SDXKeyboard::Create(SDXInput* input) {
     return false;
   }
   hr = pDevice->SetDataFormat(&c_dfDIKeyboard);
-  if (FAILED(hr)) {
-    SDXInput::ReportError("SDXKeyboard::Create", hr, 420);
-    return false;
-  }
+  if (!Checked(hr, "SDXKeyboard::Create", 420)) return false;
   hr = pDevice->SetCooperativeLevel(input->Window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
-  if (FAILED(hr)) {
-    SDXInput::ReportError("SDXKeyboard::Create", hr, 429);
-    return false;
-  }
-  return true;
+  return Checked(hr, "SDXKeyboard::Create", 429);
 }
 
 bool SDXKeyboard::Update() {
@@ -175,20 +175,14 @@ bool SDXKeyboard::Update() {
 
 bool SDXKeyboard::Acquire() {
   HRESULT hr = pDevice ? pDevice->Acquire() : DIERR_NOTINITIALIZED;
-  if (FAILED(hr)) {
-    SDXInput::ReportError("SDXKeyboard::Acquire", hr, 488);
-    return false;
-  }
+  if (!Checked(hr, "SDXKeyboard::Acquire", 488)) return false;
   Acquired = 1;
   return true;
 }
 
 bool SDXKeyboard::Unacquire() {
   HRESULT hr = pDevice ? pDevice->Unacquire() : DIERR_NOTINITIALIZED;
-  if (FAILED(hr)) {
-    SDXInput::ReportError("SDXKeyboard::Unacquire", hr, 506);
-    return false;
-  }
+  if (!Checked(hr, "SDXKeyboard::Unacquire", 506)) return false;
   Acquired = 0;
   return true;
 }
@@ -246,15 +240,9 @@ bool SDXMouse::Create(SDXInput* input) {
     return false;
   }
   hr = pDevice->SetDataFormat(&c_dfDIMouse);
-  if (FAILED(hr)) {
-    SDXInput::ReportError("SDXMouse::Create", hr, 604);
-    return false;
-  }
+  if (!Checked(hr, "SDXMouse::Create", 604)) return false;
   hr = pDevice->SetCooperativeLevel(input->Window, DISCL_EXCLUSIVE | DISCL_FOREGROUND);
-  if (FAILED(hr)) {
-    SDXInput::ReportError("SDXMouse::Create", hr, 613);
-    return false;
-  }
+  if (!Checked(hr, "SDXMouse::Create", 613)) return false;
   return SetEventNotification() && SetBufferedInput();
 }
 
@@ -265,11 +253,7 @@ bool SDXMouse::SetEventNotification() {
     return false;
   }
   HRESULT hr = pDevice->SetEventNotification(Event);
-  if (FAILED(hr)) {
-    SDXInput::ReportError("SDXMouse::SetEventNotification", hr, 658);
-    return false;
-  }
-  return true;
+  return Checked(hr, "SDXMouse::SetEventNotification", 658);
 }
 
 bool SDXMouse::SetBufferedInput() {
@@ -280,11 +264,7 @@ bool SDXMouse::SetBufferedInput() {
   prop.diph.dwHow = DIPH_DEVICE;
   prop.dwData = 32;
   HRESULT hr = pDevice->SetProperty(DIPROP_BUFFERSIZE, &prop.diph);
-  if (FAILED(hr)) {
-    SDXInput::ReportError("SDXMouse::SetBufferedInput", hr, 688);
-    return false;
-  }
-  return true;
+  return Checked(hr, "SDXMouse::SetBufferedInput", 688);
 }
 
 bool SDXMouse::Update() {
@@ -322,10 +302,7 @@ bool SDXMouse::Update() {
         return false;
       }
     }
-    if (FAILED(hr)) {
-      SDXInput::ReportError("SDXMouse::Update", hr, 777);
-      return false;
-    }
+    if (!Checked(hr, "SDXMouse::Update", 777)) return false;
     if (count == 0) return true;
     int32_t delta = (int32_t)item.dwData;
     switch (item.dwOfs) {
@@ -362,10 +339,7 @@ bool SDXMouse::Update() {
 bool SDXMouse::Acquire() {
   HRESULT hr = pDevice ? pDevice->Acquire() : DIERR_NOTINITIALIZED;
   Reset();
-  if (FAILED(hr)) {
-    SDXInput::ReportError("SDXMouse::Acquire", hr, 869);
-    return false;
-  }
+  if (!Checked(hr, "SDXMouse::Acquire", 869)) return false;
   Acquired = 1;
   return true;
 }
@@ -373,10 +347,7 @@ bool SDXMouse::Acquire() {
 bool SDXMouse::Unacquire() {
   HRESULT hr = pDevice ? pDevice->Unacquire() : DIERR_NOTINITIALIZED;
   Reset();
-  if (FAILED(hr)) {
-    SDXInput::ReportError("SDXMouse::Unacquire", hr, 887);
-    return false;
-  }
+  if (!Checked(hr, "SDXMouse::Unacquire", 887)) return false;
   Acquired = 0;
   return true;
 }
@@ -407,17 +378,11 @@ bool SDXJoystick::CreateFromSlot(SDXInput* input, int slot, const char* method, 
   IDirectInputDeviceA* first = nullptr;
   HRESULT hr = input->pInput ? input->pInput->CreateDevice(input->Devices[slot].guidInstance, &first, nullptr)
                              : DIERR_NOTINITIALIZED;
-  if (FAILED(hr)) {
-    SDXInput::ReportError(method, hr, createLine);
-    return false;
-  }
+  if (!Checked(hr, method, createLine)) return false;
   void* second = nullptr;
   hr = first->QueryInterface(IID_IDirectInputDevice2A, &second);
   first->Release();
-  if (FAILED(hr)) {
-    SDXInput::ReportError(method, hr, interfaceLine);
-    return false;
-  }
+  if (!Checked(hr, method, interfaceLine)) return false;
   pDevice = static_cast<IDirectInputDevice2A*>(static_cast<IDirectInputDevice7A*>(second));
   return true;
 }
@@ -466,39 +431,23 @@ bool SDXJoystick::SetRange(DWORD offset, const char* method, int line) {
   range.lMin = -1000;
   range.lMax = 1000;
   HRESULT hr = pDevice->SetProperty(DIPROP_RANGE, &range.diph);
-  if (FAILED(hr)) {
-    SDXInput::ReportError(method, hr, line);
-    return false;
-  }
-  return true;
+  return Checked(hr, method, line);
 }
 
 bool SDXJoystick::SetProperties() {
   HRESULT hr = pDevice->SetDataFormat(&c_dfDIJoystick);
-  if (FAILED(hr)) {
-    SDXInput::ReportError("SDXJoystick::SetProperties", hr, 1111);
-    return false;
-  }
+  if (!Checked(hr, "SDXJoystick::SetProperties", 1111)) return false;
   hr = pDevice->SetCooperativeLevel(pInput->Window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
-  if (FAILED(hr)) {
-    SDXInput::ReportError("SDXJoystick::SetProperties", hr, 1121);
-    return false;
-  }
+  if (!Checked(hr, "SDXJoystick::SetProperties", 1121)) return false;
   return SetRange(DIJOFS_X, "SDXJoystick::SetProperties", 1136) &&
          SetRange(DIJOFS_Y, "SDXJoystick::SetProperties", 1151);
 }
 
 bool SDXJoystick::SetFFProperties() {
   HRESULT hr = pDevice->SetCooperativeLevel(pInput->Window, DISCL_EXCLUSIVE | DISCL_FOREGROUND);
-  if (FAILED(hr)) {
-    SDXInput::ReportError("SDXJoystick::SetFFProperties", hr, 1173);
-    return false;
-  }
+  if (!Checked(hr, "SDXJoystick::SetFFProperties", 1173)) return false;
   hr = pDevice->SetDataFormat(&c_dfDIJoystick);
-  if (FAILED(hr)) {
-    SDXInput::ReportError("SDXJoystick::SetFFProperties", hr, 1182);
-    return false;
-  }
+  if (!Checked(hr, "SDXJoystick::SetFFProperties", 1182)) return false;
   return SetRange(DIJOFS_X, "SDXJoystick::SetFFProperties", 1198) &&
          SetRange(DIJOFS_Y, "SDXJoystick::SetFFProperties", 1213);
 }
@@ -511,20 +460,13 @@ bool SDXJoystick::SetAutoCenter(bool on) {
   prop.diph.dwHow = DIPH_DEVICE;
   prop.dwData = on ? DIPROPAUTOCENTER_ON : DIPROPAUTOCENTER_OFF;
   HRESULT hr = pDevice ? pDevice->SetProperty(DIPROP_AUTOCENTER, &prop.diph) : DIERR_NOTINITIALIZED;
-  if (FAILED(hr)) {
-    SDXInput::ReportError("SDXJoystick::SetAutoCenter", hr, 1243);
-    return false;
-  }
-  return true;
+  return Checked(hr, "SDXJoystick::SetAutoCenter", 1243);
 }
 
 bool SDXJoystick::Update() {
   if (!Acquire()) return false;
   HRESULT hr = pDevice->Poll();
-  if (FAILED(hr)) {
-    SDXInput::ReportError("SDXJoystick::Update", hr, 1265);
-    return false;
-  }
+  if (!Checked(hr, "SDXJoystick::Update", 1265)) return false;
   hr = pDevice->GetDeviceState(sizeof(State), &State);
   if (hr == DIERR_INPUTLOST) {
     hr = pDevice->Acquire();
@@ -533,10 +475,7 @@ bool SDXJoystick::Update() {
       return false;
     }
     hr = pDevice->GetDeviceState(sizeof(State), &State);
-    if (FAILED(hr)) {
-      SDXInput::ReportError("SDXJoystick::Update", hr, 1281);
-      return false;
-    }
+    if (!Checked(hr, "SDXJoystick::Update", 1281)) return false;
   }
   // Any other failed read goes on with the state as it was.
   for (int i = 0; i < 32; i++) Buttons[i] = (State.rgbButtons[i] & 0x80) ? 1 : 0;
@@ -547,20 +486,14 @@ bool SDXJoystick::Update() {
 
 bool SDXJoystick::Acquire() {
   HRESULT hr = pDevice ? pDevice->Acquire() : DIERR_NOTINITIALIZED;
-  if (FAILED(hr)) {
-    SDXInput::ReportError("SDXJoystick::Acquire", hr, 1317);
-    return false;
-  }
+  if (!Checked(hr, "SDXJoystick::Acquire", 1317)) return false;
   Acquired = 1;
   return true;
 }
 
 bool SDXJoystick::Unacquire() {
   HRESULT hr = pDevice ? pDevice->Unacquire() : DIERR_NOTINITIALIZED;
-  if (FAILED(hr)) {
-    SDXInput::ReportError("SDXJoystick::Unacquire", hr, 1334);
-    return false;
-  }
+  if (!Checked(hr, "SDXJoystick::Unacquire", 1334)) return false;
   Acquired = 0;
   return true;
 }
@@ -666,9 +599,5 @@ bool SDXEffect::CreateEffect(SDXJoystick* joystick) {
 
 bool SDXEffect::SetParameters(DWORD flags) {
   HRESULT hr = pEffect ? pEffect->SetParameters(&Effect, flags) : DIERR_NOTINITIALIZED;
-  if (FAILED(hr)) {
-    SDXInput::ReportError("SDXEffect::SetParameters", hr, 1508);
-    return false;
-  }
-  return true;
+  return Checked(hr, "SDXEffect::SetParameters", 1508);
 }

@@ -17,3 +17,6 @@ bool DSound_DeviceOpen();
 // Makes the device's mixing context current on the calling thread's process (a stream that
 // creates its own OpenAL sources calls this first); false when the output is silent.
 bool DSound_MakeCurrent();
+// Makes a source that plays at plain channel levels (no distance model, sitting on the
+// listener) in the current context; false, with *source 0, when the mixer has no room.
+bool DSound_NewPlainSource(unsigned int* source);

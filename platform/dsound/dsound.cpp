@@ -126,15 +126,7 @@ class StaticBuffer final : public IDirectSoundBuffer {
       mAlBuffer = 0;
       return false;
     }
-    alGenSources(1, &mSource);
-    if (alGetError() != AL_NO_ERROR) {
-      mSource = 0;
-      return false;
-    }
-    // Plain channel levels: no distance model, the source sits on the listener.
-    alSourcei(mSource, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(mSource, AL_POSITION, 0, 0, 0);
-    alSourcef(mSource, AL_ROLLOFF_FACTOR, 0);
+    if (!DSound_NewPlainSource(&mSource)) return false;
     Upload();
     return alGetError() == AL_NO_ERROR;
   }
@@ -481,5 +473,19 @@ bool DSound_DeviceOpen() { return TheDevice != nullptr; }
 bool DSound_MakeCurrent() {
   if (!TheDevice || TheDevice->Silent()) return false;
   TheDevice->MakeCurrent();
+  return true;
+}
+
+bool DSound_NewPlainSource(unsigned int* source) {
+  static_assert(sizeof(ALuint) == sizeof(unsigned int));
+  alGenSources(1, source);
+  if (alGetError() != AL_NO_ERROR) {
+    *source = 0;
+    return false;
+  }
+  // Plain channel levels: no distance model, the source sits on the listener.
+  alSourcei(*source, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSource3f(*source, AL_POSITION, 0, 0, 0);
+  alSourcef(*source, AL_ROLLOFF_FACTOR, 0);
   return true;
 }

@@ -30,14 +30,7 @@ class DSoundStream {
   bool Create() {
     if (!DSound_MakeCurrent()) return true;  // silent output: samples are dropped
     alGetError();
-    alGenSources(1, &mSource);
-    if (alGetError() != AL_NO_ERROR) {
-      mSource = 0;
-      return false;
-    }
-    alSourcei(mSource, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(mSource, AL_POSITION, 0, 0, 0);
-    alSourcef(mSource, AL_ROLLOFF_FACTOR, 0);
+    if (!DSound_NewPlainSource(&mSource)) return false;
     // Left and right go straight to the output's left and right, as a sound card plays them.
     if (alIsExtensionPresent("AL_SOFT_direct_channels")) alSourcei(mSource, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
     alGetError();
