@@ -14,8 +14,9 @@
 #include "platform/ddraw/ddstats.h"
 #include "platform/ddraw/ddtest.h"
 #include "render/ordertable.h"
+#include "tests/support/primscene.h"
 #include "tests/support/testsupport.h"
-#include "tests/support/testwindow.h"
+#include "tests/support/device.h"
 
 // The renderer on the display device, headless: small ordering tables drawn into the 5-6-5 back
 // buffer and read back through Lock.
@@ -30,13 +31,7 @@ class D3dpolyDevice : public ::testing::Test {
   qvtest::ScratchDir dir;
 
   void SetUp() override {
-    Mem_CreatePool();
-    Init_SplitHeaps(16);
-    ScreenWidth = 640;
-    ScreenHeight = 480;
-    WINMAIN_InitDirectDraw(qvtest::MakeTestWindow(640, 480));
-    WINMAIN_InitDirect3D(1);
-    ASSERT_NE(pD3DDevice, nullptr);
+    ASSERT_TRUE(qvtest::OpenTestDevice(640, 480));
     D3dpoly_Init();
     Gamma = 1.0f;  // colours reach the screen as they are
     D3dpoly_BuildGammaTables();
@@ -93,24 +88,8 @@ class D3dpolyDevice : public ::testing::Test {
     return p;
   }
 
-  void Mode(int mode, int entry) {
-    auto* p = Prim_Alloc<SPrimDrawMode>();
-    memset(p, 0, sizeof(*p));
-    p->command = 0xE1000000u | (mode << 5);
-    Prim_Link(&table[entry], p);
-  }
-
-  void Area(int x, int y, int w, int h, int entry) {
-    auto* p = Prim_Alloc<SPrimDrawArea>();
-    memset(p, 0, sizeof(*p));
-    p->command = 0xE3000000u;
-    p->x = x;
-    p->y = y;
-    p->w = w;
-    p->h = h;
-    p->depth = -1.0f;
-    Prim_Link(&table[entry], p);
-  }
+  void Mode(int mode, int entry) { qvtest::LinkDrawMode(&table[entry], mode); }
+  void Area(int x, int y, int w, int h, int entry) { qvtest::LinkDrawArea(&table[entry], x, y, w, h); }
 
   // The whole back buffer, as 16-bit pixels.
   std::vector<uint16_t> Picture() {

@@ -13,8 +13,10 @@
 #include "core/memory.h"
 #include "platform/ddraw/d3d.h"
 #include "render/ordertable.h"
+#include "tests/support/golden.h"
+#include "tests/support/primscene.h"
 #include "tests/support/testsupport.h"
-#include "tests/support/testwindow.h"
+#include "tests/support/device.h"
 
 // One reviewed picture of the renderer at 320 x 240: every untextured primitive kind, the four
 // semi-transparency modes of console records and of PC polygons, depth on and off, draw-area
@@ -30,13 +32,7 @@ class Golden : public ::testing::Test {
   qvtest::ScratchDir dir;
 
   void SetUp() override {
-    Mem_CreatePool();
-    Init_SplitHeaps(16);
-    ScreenWidth = W;
-    ScreenHeight = H;
-    WINMAIN_InitDirectDraw(qvtest::MakeTestWindow(W, H));
-    WINMAIN_InitDirect3D(1);
-    ASSERT_NE(pD3DDevice, nullptr);
+    ASSERT_TRUE(qvtest::OpenTestDevice(W, H));
     ASSERT_EQ(ScreenWidth, W);
     D3dpoly_Init();
     Gamma = 1.0f;  // the picture was reviewed with colours reaching the screen as they are
@@ -76,37 +72,11 @@ class Golden : public ::testing::Test {
     return p;
   }
 
-  void Mode(int mode, int entry) {
-    auto* p = Prim_Alloc<SPrimDrawMode>();
-    memset(p, 0, sizeof(*p));
-    p->command = 0xE1000000u | (mode << 5);
-    Prim_Link(&table[entry], p);
-  }
-
-  void Area(int x, int y, int w, int h, int entry) {
-    auto* p = Prim_Alloc<SPrimDrawArea>();
-    memset(p, 0, sizeof(*p));
-    p->command = 0xE3000000u;
-    p->x = x;
-    p->y = y;
-    p->w = w;
-    p->h = h;
-    p->depth = -1.0f;
-    Prim_Link(&table[entry], p);
-  }
+  void Mode(int mode, int entry) { qvtest::LinkDrawMode(&table[entry], mode); }
+  void Area(int x, int y, int w, int h, int entry) { qvtest::LinkDrawArea(&table[entry], x, y, w, h); }
 
   SPrimPcPoly* Poly(int cx, int cy, int n, uint32_t flags, uint32_t colour, int entry) {
-    auto* p = New<SPrimPcPoly>(PRIM_PC_POLY, entry, 0, 0, 0);
-    p->flags = flags | PCPOLY_NO_FOG;
-    p->count = n;
-    static const float ring[6][2] = {{0, -15}, {13, -7}, {13, 8}, {0, 15}, {-13, 8}, {-13, -7}};
-    SPcPolyFlatVertex* v = p->Flat();
-    for (int i = 0; i < n; i++) {
-      uint32_t c = colour;
-      if (flags & PCPOLY_SHADED) c = (colour & 0xFF000000u) | ((colour >> (4 * i)) & 0xFFFFFF);
-      v[i] = {cx + ring[i][0], cy + ring[i][1], 0.5f, 1.0f, c};
-    }
-    return p;
+    return qvtest::LinkRingPoly(&table[entry], cx, cy, n, flags, colour);
   }
 
   void BuildScene() {
@@ -214,22 +184,6 @@ class Golden : public ::testing::Test {
   SOTEntry* table;
 };
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rows;  // bottom-up, blue, green, red
-};
-
-Picture ReadBmp(const std::string& path) {
-  Picture p;
-  std::vector<unsigned char> d = qvtest::ReadBytes(path);
-  if (d.size() < 54 || d[0] != 'B' || d[1] != 'M') return p;
-  auto u32 = [&](size_t at) { return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | d[at + 3] << 24; };
-  p.width = u32(18);
-  p.height = u32(22);
-  p.rows.assign(d.begin() + 54, d.end());
-  return p;
-}
-
 TEST_F(Golden, SceneMatchesTheReviewedPicture) {
   BuildScene();
   D3dfunc_BeginScene();
@@ -240,19 +194,8 @@ TEST_F(Golden, SceneMatchesTheReviewedPicture) {
   std::string shot = dir.path() + "\\scene.bmp";
   SaveSurfaceAsBMP(shot.c_str(), pBackBuffer, W, H);
   std::string golden = std::string(QV_SOURCE_DIR) + "/tests/golden/prim_scene.bmp";
-  if (getenv("QV_UPDATE_GOLDEN")) {
-    qvtest::WriteFile(golden, qvtest::ReadFile(dir.file("scene.bmp")));
-    GTEST_SKIP() << "wrote " << golden;
-  }
-  Picture want = ReadBmp(golden), got = ReadBmp(dir.file("scene.bmp"));
-  ASSERT_EQ(want.width, W) << golden;
-  ASSERT_EQ(got.width, W);
-  ASSERT_EQ(got.rows.size(), want.rows.size());
-  // Each channel within two steps of 5-6-5; a few edge pixels may differ further.
-  int far = 0;
-  for (size_t i = 0; i < got.rows.size(); i++)
-    if (abs(int(got.rows[i]) - int(want.rows[i])) > 16) far++;
-  EXPECT_LE(far, W * H * 3 / 500) << "channels differing by more than 16";
+  if (qvtest::UpdateGolden(golden, dir.file("scene.bmp"))) GTEST_SKIP() << "wrote " << golden;
+  qvtest::ExpectNearGolden(golden, dir.file("scene.bmp"), W, H);
 }
 
 }  // namespace

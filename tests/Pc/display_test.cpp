@@ -8,6 +8,7 @@
 #include "Pc/winmain.h"
 #include "frontend/vidmenu.h"
 #include "platform/ddraw/ddtest.h"
+#include "tests/support/device.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/testwindow.h"
 
@@ -51,14 +52,7 @@ void BackBufferSize(int* w, int* h) {
   *h = static_cast<int>(desc.dwHeight);
 }
 
-uint16_t PixelOf(IDirectDrawSurface7* s, int x, int y) {
-  DDSURFACEDESC2 desc = {};
-  desc.dwSize = sizeof(desc);
-  EXPECT_EQ(s->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr), DD_OK);
-  uint16_t p = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch)[x];
-  s->Unlock(nullptr);
-  return p;
-}
+using qvtest::PixelOf;
 
 TEST(DisplaySetUp, StartUpBringsTheDeviceUpAndLogsItsChoices) {
   qvtest::ScratchDir dir;

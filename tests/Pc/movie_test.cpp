@@ -16,6 +16,7 @@
 #include "platform/bink/binkwrite.h"
 #include "platform/ddraw/ddtest.h"
 #include "platform/dinput/testinput.h"
+#include "tests/support/device.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/testwindow.h"
 
@@ -47,14 +48,7 @@ struct MovieTest : testing::Test {
   }
 };
 
-uint16_t PixelOf(IDirectDrawSurface7* s, int x, int y) {
-  DDSURFACEDESC2 desc = {};
-  desc.dwSize = sizeof(desc);
-  EXPECT_EQ(s->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr), DD_OK);
-  uint16_t p = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch)[x];
-  s->Unlock(nullptr);
-  return p;
-}
+using qvtest::PixelOf;
 
 bool IsRed(uint16_t p) { return (p >> 11) >= 27 && ((p >> 5) & 63) <= 6 && (p & 31) <= 4; }
 bool IsBlack(uint16_t p) { return (p >> 11) <= 2 && ((p >> 5) & 63) <= 4 && (p & 31) <= 2; }

@@ -13,6 +13,7 @@
 #include "platform/ddraw/d3d.h"
 #include "render/ordertable.h"
 #include "tests/Pc/softrast_frame.h"
+#include "tests/support/primscene.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/testwindow.h"
 #include "tools/bmpwriter.h"
@@ -79,16 +80,7 @@ class SoftRastScene : public ::testing::Test {
   }
 
   void Poly(int cx, int cy, int n, uint32_t flags, uint32_t colour, int entry) {
-    auto* p = New<SPrimPcPoly>(PRIM_PC_POLY, entry, 0, 0, 0);
-    p->flags = flags | PCPOLY_NO_FOG;
-    p->count = n;
-    static const float ring[6][2] = {{0, -15}, {13, -7}, {13, 8}, {0, 15}, {-13, 8}, {-13, -7}};
-    SPcPolyFlatVertex* v = p->Flat();
-    for (int i = 0; i < n; i++) {
-      uint32_t c = colour;
-      if (flags & PCPOLY_SHADED) c = (colour & 0xFF000000u) | ((colour >> (4 * i)) & 0xFFFFFF);
-      v[i] = {cx + ring[i][0], cy + ring[i][1], 0.5f, 1.0f, c};
-    }
+    qvtest::LinkRingPoly(&table[entry], cx, cy, n, flags, colour);
   }
 
   void BuildScene() {

@@ -15,7 +15,7 @@
 #include "render/m3d.h"
 #include "render/services.h"
 #include "tests/support/testsupport.h"
-#include "tests/support/testwindow.h"
+#include "tests/support/device.h"
 #include "tools/bmpwriter.h"
 
 namespace {
@@ -27,18 +27,8 @@ class Sprite : public ::testing::Test {
   SViewport* savedViewport = nullptr;
 
   void SetUp() override {
-    Mem_CreatePool();
-    Init_SplitHeaps(16);
-    ScreenWidth = 640;
-    ScreenHeight = 480;
-    WINMAIN_InitDirectDraw(qvtest::MakeTestWindow(640, 480));
-    WINMAIN_InitDirect3D(1);
-    ASSERT_NE(pD3DDevice, nullptr);
-    ChooseTextureFormat();
-    TexturePow2Only = 0;
-    TextureSquareOnly = 0;
-    MaxTextureWidth = MaxTextureHeight = 2048;
-    MinTextureWidth = MinTextureHeight = 1;
+    ASSERT_TRUE(qvtest::OpenTestDevice(640, 480));
+    qvtest::AllowAnyTextureSize();
     UseReplacementTextures = 0;
     GNumPlayers = 1;
     Db_Init(0, 0, 1);

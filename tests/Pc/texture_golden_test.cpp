@@ -13,8 +13,9 @@
 #include "core/init.h"
 #include "core/memory.h"
 #include "render/ordertable.h"
+#include "tests/support/golden.h"
 #include "tests/support/testsupport.h"
-#include "tests/support/testwindow.h"
+#include "tests/support/device.h"
 #include "tools/bmpwriter.h"
 
 // One reviewed picture of textured primitives at 320 x 240: an 8-bit picture with a magenta
@@ -29,39 +30,15 @@ namespace {
 constexpr int W = 320, H = 240;
 using qvbmp::Rgb;
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rows;  // bottom-up, blue, green, red
-  Rgb At(int x, int y) const {
-    size_t row = static_cast<size_t>(qvbmp::RowBytes(width, 24));
-    const unsigned char* p = rows.data() + static_cast<size_t>(height - 1 - y) * row + x * 3;
-    return {p[2], p[1], p[0]};
-  }
-};
-
-Picture ReadBmp(const std::string& path) {
-  Picture p;
-  std::vector<unsigned char> d = qvtest::ReadBytes(path);
-  if (d.size() < 54 || d[0] != 'B' || d[1] != 'M') return p;
-  auto u32 = [&](size_t at) { return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | d[at + 3] << 24; };
-  p.width = u32(18);
-  p.height = u32(22);
-  p.rows.assign(d.begin() + 54, d.end());
-  return p;
-}
+using qvtest::Picture;
+using qvtest::ReadBmp;
 
 class TextureGolden : public ::testing::Test {
  protected:
   qvtest::ScratchDir dir;
 
   void SetUp() override {
-    Mem_CreatePool();
-    Init_SplitHeaps(16);
-    ScreenWidth = W;
-    ScreenHeight = H;
-    WINMAIN_InitDirectDraw(qvtest::MakeTestWindow(W, H));
-    WINMAIN_InitDirect3D(1);
-    ASSERT_NE(pD3DDevice, nullptr);
+    ASSERT_TRUE(qvtest::OpenTestDevice(W, H));
     ChooseTextureFormat();
     TexturePow2Only = 1;  // a device that wants powers of two
     TextureSquareOnly = 0;

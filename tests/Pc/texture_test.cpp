@@ -18,7 +18,7 @@
 #include "platform/win32/beep.h"
 #include "tests/support/packwriter.h"
 #include "tests/support/testsupport.h"
-#include "tests/support/testwindow.h"
+#include "tests/support/device.h"
 #include "tools/bmpwriter.h"
 
 namespace {
@@ -61,19 +61,9 @@ class TextureTest : public ::testing::Test {
   qvtest::ScratchDir dir;
 
   void SetUp() override {
-    Mem_CreatePool();
-    Init_SplitHeaps(16);
-    ScreenWidth = 320;
-    ScreenHeight = 240;
-    WINMAIN_InitDirectDraw(qvtest::MakeTestWindow(320, 240));
-    WINMAIN_InitDirect3D(1);
-    ASSERT_NE(pD3DDevice, nullptr);
-    ChooseTextureFormat();
+    ASSERT_TRUE(qvtest::OpenTestDevice(320, 240));
     // Chosen device limits: any size up to 2048, unless a test says otherwise.
-    TexturePow2Only = 0;
-    TextureSquareOnly = 0;
-    MaxTextureWidth = MaxTextureHeight = 2048;
-    MinTextureWidth = MinTextureHeight = 1;
+    qvtest::AllowAnyTextureSize();
     UseReplacementTextures = 0;
   }
   void TearDown() override {

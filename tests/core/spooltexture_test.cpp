@@ -12,7 +12,7 @@
 #include "core/spoolqueue.h"
 #include "render/palette.h"
 #include "tests/support/psxsupport.h"
-#include "tests/support/testwindow.h"
+#include "tests/support/device.h"
 
 namespace {
 
@@ -20,18 +20,8 @@ class SpoolTextureTable : public ::testing::Test {
  protected:
   qvtest::ScratchDir dir;
   void SetUp() override {
-    Mem_CreatePool();
-    Init_SplitHeaps(16);
-    ScreenWidth = 320;
-    ScreenHeight = 240;
-    WINMAIN_InitDirectDraw(qvtest::MakeTestWindow(320, 240));
-    WINMAIN_InitDirect3D(1);
-    ASSERT_NE(pD3DDevice, nullptr);
-    ChooseTextureFormat();
-    TexturePow2Only = 0;
-    TextureSquareOnly = 0;
-    MaxTextureWidth = MaxTextureHeight = 2048;
-    MinTextureWidth = MinTextureHeight = 1;
+    ASSERT_TRUE(qvtest::OpenTestDevice(320, 240));
+    qvtest::AllowAnyTextureSize();
     UseReplacementTextures = 0;
     Pal_Init(256, 80);
     pSpoolTextureTable = &SpoolDefaultTextureTable;

@@ -23,7 +23,7 @@
 #include "render/palette.h"
 #include "tests/support/packwriter.h"
 #include "tests/support/testsupport.h"
-#include "tests/support/testwindow.h"
+#include "tests/support/device.h"
 #include "tools/fntwriter.h"
 
 namespace {
@@ -62,18 +62,8 @@ class FontTest : public ::testing::Test {
   qvtest::ScratchDir dir;
 
   void SetUp() override {
-    Mem_CreatePool();
-    Init_SplitHeaps(16);
-    ScreenWidth = 512;
-    ScreenHeight = 240;
-    WINMAIN_InitDirectDraw(qvtest::MakeTestWindow(320, 240));
-    WINMAIN_InitDirect3D(1);
-    ASSERT_NE(pD3DDevice, nullptr);
-    ChooseTextureFormat();
-    TexturePow2Only = 0;
-    TextureSquareOnly = 0;
-    MaxTextureWidth = MaxTextureHeight = 2048;
-    MinTextureWidth = MinTextureHeight = 1;
+    ASSERT_TRUE(qvtest::OpenTestDevice(512, 240, 320, 240));
+    qvtest::AllowAnyTextureSize();
     PendingImageTexture = nullptr;
     Pal_Init(256, 80);
     FontTools_ClearSlots();

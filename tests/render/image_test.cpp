@@ -20,7 +20,7 @@
 #include "render/ordertable.h"
 #include "tests/support/packwriter.h"
 #include "tests/support/testsupport.h"
-#include "tests/support/testwindow.h"
+#include "tests/support/device.h"
 #include "tools/bmpwriter.h"
 
 namespace {
@@ -49,18 +49,8 @@ class ImageTest : public ::testing::Test {
   qvtest::ScratchDir dir;
 
   void SetUp() override {
-    Mem_CreatePool();
-    Init_SplitHeaps(16);
-    ScreenWidth = 512;
-    ScreenHeight = 240;
-    WINMAIN_InitDirectDraw(qvtest::MakeTestWindow(320, 240));
-    WINMAIN_InitDirect3D(1);
-    ASSERT_NE(pD3DDevice, nullptr);
-    ChooseTextureFormat();
-    TexturePow2Only = 0;
-    TextureSquareOnly = 0;
-    MaxTextureWidth = MaxTextureHeight = 2048;
-    MinTextureWidth = MinTextureHeight = 1;
+    ASSERT_TRUE(qvtest::OpenTestDevice(512, 240, 320, 240));
+    qvtest::AllowAnyTextureSize();
     UseReplacementTextures = 0;
     PendingImageTexture = nullptr;
     Db_Init(0, 0, 1);

@@ -9,6 +9,7 @@
 #include "Pc/display.h"
 #include "platform/ddraw/d3d.h"
 #include "tests/render/m3dscene.h"
+#include "tests/support/golden.h"
 #include "tests/support/testwindow.h"
 
 // One reviewed picture of the model renderer at 320 x 240: a lit, rotated cube, a tinted
@@ -57,22 +58,6 @@ psxw::Model Cube(int16_t h) {
     }
   m.radius = (h * 2) << 12;
   return m;
-}
-
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rows;
-};
-
-Picture ReadBmp(const std::string& path) {
-  Picture p;
-  std::vector<unsigned char> d = qvtest::ReadBytes(path);
-  if (d.size() < 54 || d[0] != 'B' || d[1] != 'M') return p;
-  auto u32 = [&](size_t at) { return d[at] | d[at + 1] << 8 | d[at + 2] << 16 | d[at + 3] << 24; };
-  p.width = u32(18);
-  p.height = u32(22);
-  p.rows.assign(d.begin() + 54, d.end());
-  return p;
 }
 
 class M3dGolden : public m3dtest::Scene {
@@ -135,18 +120,8 @@ TEST_F(M3dGolden, SceneMatchesTheReviewedPicture) {
   std::string shot = dir.path() + "\\m3d.bmp";
   SaveSurfaceAsBMP(shot.c_str(), pBackBuffer, W, H);
   std::string golden = std::string(QV_SOURCE_DIR) + "/tests/golden/m3d_scene.bmp";
-  if (getenv("QV_UPDATE_GOLDEN")) {
-    qvtest::WriteFile(golden, qvtest::ReadFile(dir.file("m3d.bmp")));
-    GTEST_SKIP() << "wrote " << golden;
-  }
-  Picture want = ReadBmp(golden), got = ReadBmp(dir.file("m3d.bmp"));
-  ASSERT_EQ(want.width, W) << golden;
-  ASSERT_EQ(got.width, W);
-  ASSERT_EQ(got.rows.size(), want.rows.size());
-  int far = 0;
-  for (size_t i = 0; i < got.rows.size(); i++)
-    if (abs(int(got.rows[i]) - int(want.rows[i])) > 16) far++;
-  EXPECT_LE(far, W * H * 3 / 500) << "channels differing by more than 16";
+  if (qvtest::UpdateGolden(golden, dir.file("m3d.bmp"))) GTEST_SKIP() << "wrote " << golden;
+  qvtest::ExpectNearGolden(golden, dir.file("m3d.bmp"), W, H);
 }
 
 }  // namespace
