@@ -10,15 +10,15 @@
 #include "render/dbuffer.h"
 #include "Pc/display.h"
 #include "render/services.h"
+#include "tests/support/primscene.h"
 #include "tests/support/testsupport.h"
 
 namespace {
 
-SPrimHeader* Head(void* record) { return static_cast<SPrimHeader*>(record); }
+using qvtest::Head;
 
 // Tiles drawn by the walk, by their red byte; draw areas seen by their y after the fold.
-std::vector<int> Drawn;
-void RecordTile(SPrimHeader* h) { Drawn.push_back(h->r); }
+std::vector<int>& Drawn = qvtest::DrawnReds;
 
 class DoubleBuffer : public ::testing::Test {
  protected:
@@ -31,7 +31,7 @@ class DoubleBuffer : public ::testing::Test {
     ScreenWidth = 640;
     ScreenHeight = 480;
     D3dpoly_Init();
-    D3dpolyHandlers[PRIM_TILE] = RecordTile;
+    D3dpolyHandlers[PRIM_TILE] = qvtest::RecordRed;
     Drawn.clear();
   }
   void TearDown() override {

@@ -7,15 +7,15 @@
 #include "core/init.h"
 #include "core/memory.h"
 #include "render/ordertable.h"
+#include "tests/support/primscene.h"
 #include "tests/support/testsupport.h"
 
 namespace {
 
-SPrimHeader* Head(void* record) { return static_cast<SPrimHeader*>(record); }
+using qvtest::Head;
 
 // Records drawn by the walk, by their red byte.
-std::vector<int> Drawn;
-void Record(SPrimHeader* h) { Drawn.push_back(h->r); }
+std::vector<int>& Drawn = qvtest::DrawnReds;
 
 // A pool with a table and a primitive area carved from it by hand.
 class OrderTable : public ::testing::Test {
@@ -25,7 +25,7 @@ class OrderTable : public ::testing::Test {
   void SetUp() override {
     Mem_CreatePool();
     D3dpoly_Init();
-    D3dpolyHandlers[PRIM_FLAT_TRI] = Record;
+    D3dpolyHandlers[PRIM_FLAT_TRI] = qvtest::RecordRed;
     Drawn.clear();
     table = reinterpret_cast<SOTEntry*>(MemoryPool + 1024);
     area = MemoryPool + 256 * 1024;

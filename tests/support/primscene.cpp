@@ -4,6 +4,9 @@
 
 namespace qvtest {
 
+std::vector<int> DrawnReds;
+void RecordRed(SPrimHeader* h) { DrawnReds.push_back(h->r); }
+
 void LinkDrawMode(SOTEntry* entry, int mode) {
   auto* p = Prim_Alloc<SPrimDrawMode>();
   memset(p, 0, sizeof(*p));

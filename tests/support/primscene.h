@@ -2,10 +2,18 @@
 // an ordering table.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "render/ordertable.h"
 
 namespace qvtest {
+
+// A record seen through its header.
+inline SPrimHeader* Head(void* record) { return static_cast<SPrimHeader*>(record); }
+
+// Records drawn by a table walk, by their red byte: RecordRed is the handler that notes them.
+extern std::vector<int> DrawnReds;
+void RecordRed(SPrimHeader* h);
 
 // A draw-mode record selecting the semi-transparency mode.
 void LinkDrawMode(SOTEntry* entry, int mode);
