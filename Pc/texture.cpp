@@ -30,6 +30,19 @@ SD3DPalette* PaletteListHead;
 SD3DPalette* PaletteListTail;
 int PaletteListCount;
 
+DDPIXELFORMAT TexturePixelFormat(uint32_t bits, uint32_t alphaMask, uint32_t redMask, uint32_t greenMask,
+                                 uint32_t blueMask) {
+  DDPIXELFORMAT pf = {};
+  pf.dwSize = sizeof(pf);
+  pf.dwFlags = DDPF_RGB | (alphaMask ? DDPF_ALPHAPIXELS : 0);
+  pf.dwRGBBitCount = bits;
+  pf.dwRGBAlphaBitMask = alphaMask;
+  pf.dwRBitMask = redMask;
+  pf.dwGBitMask = greenMask;
+  pf.dwBBitMask = blueMask;
+  return pf;
+}
+
 namespace {
 
 // ---- the chosen format ----
@@ -46,17 +59,7 @@ uint16_t Place(int r8, int g8, int b8, int a8) {
   return static_cast<uint16_t>(v);
 }
 
-DDPIXELFORMAT Format1555() {
-  DDPIXELFORMAT pf = {};
-  pf.dwSize = sizeof(pf);
-  pf.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
-  pf.dwRGBBitCount = 16;
-  pf.dwRGBAlphaBitMask = 0x8000;
-  pf.dwRBitMask = 0x7C00;
-  pf.dwGBitMask = 0x03E0;
-  pf.dwBBitMask = 0x001F;
-  return pf;
-}
+DDPIXELFORMAT Format1555() { return TexturePixelFormat(16, 0x8000, 0x7C00, 0x03E0, 0x001F); }
 
 struct SFormatList {
   DDPIXELFORMAT formats[16];

@@ -91,6 +91,9 @@ void ChooseTextureFormat();
 void ChooseTextureFormatFrom(const DDPIXELFORMAT* formats, int count);
 // Takes a format as the chosen one (ChooseTextureFormat ends here).
 void SetTextureFormat(const DDPIXELFORMAT& format);
+// An RGB pixel format of the given size and channel masks (alpha bit flagged when it has a mask).
+DDPIXELFORMAT TexturePixelFormat(uint32_t bits, uint32_t alphaMask, uint32_t redMask, uint32_t greenMask,
+                                 uint32_t blueMask);
 
 D3DTexture* AddSpoolTexture(const STextureRecord* record, int32_t paletteChecksum, STextureNode* node);
 // Picture textures from a BMP image in memory of size bytes (8-bit and 4-bit).

@@ -79,10 +79,10 @@ void Done(SAnimState& s) {
   Mem_DestroyPool();
 }
 
-// One new frame each call: one row of transforms built.
-void BM_AnimFrameCompressed(benchmark::State& state) {
+// One new frame each call, through the animation's frames in turn.
+void FrameEachCall(benchmark::State& state, bool compressed) {
   SAnimState s;
-  s.region = static_cast<uint8_t>(Region(true));
+  s.region = static_cast<uint8_t>(Region(compressed));
   int16_t frame = 0;
   for (auto _ : state) {
     s.frame = frame;
@@ -92,6 +92,9 @@ void BM_AnimFrameCompressed(benchmark::State& state) {
   if (!Decomp_GetAnimTransform(&s)) state.SkipWithError("refused");
   Done(s);
 }
+
+// One new frame each call: one row of transforms built.
+void BM_AnimFrameCompressed(benchmark::State& state) { FrameEachCall(state, true); }
 BENCHMARK(BM_AnimFrameCompressed);
 
 // A frame held: nothing rebuilt.
@@ -119,18 +122,7 @@ void BM_AnimStartCompressed(benchmark::State& state) {
 BENCHMARK(BM_AnimStartCompressed);
 
 // Stored key frames every 4 frames: the tween of all parts.
-void BM_AnimFrameTween(benchmark::State& state) {
-  SAnimState s;
-  s.region = static_cast<uint8_t>(Region(false));
-  int16_t frame = 0;
-  for (auto _ : state) {
-    s.frame = frame;
-    frame = static_cast<int16_t>((frame + 1) % kFrames);
-    benchmark::DoNotOptimize(Decomp_GetAnimTransform(&s));
-  }
-  if (!Decomp_GetAnimTransform(&s)) state.SkipWithError("refused");
-  Done(s);
-}
+void BM_AnimFrameTween(benchmark::State& state) { FrameEachCall(state, false); }
 BENCHMARK(BM_AnimFrameTween);
 
 }  // namespace

@@ -90,21 +90,30 @@ uint32_t Next(uint32_t& seed) {
   return (seed >> 8) & 0xFFFF;
 }
 
+// One line through the zone grid of the level; true when it met an item.
+bool LineHits(const CVector& start, const CVector& end) {
+  SCollisionLine line{};
+  line.start = start;
+  line.end = end;
+  M3dColij_InitLine(&line);
+  M3dZone_QueryLine(&line, 1);
+  return line.hitItem != nullptr;
+}
+
+void ReportHits(benchmark::State& state, int64_t hits) {
+  state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_GroundDrops(benchmark::State& state) {
   Level_ level;
   uint32_t seed = 1;
   int64_t hits = 0;
   for (auto _ : state) {
     const int x = Next(seed) % 6400, z = Next(seed) % 3200;
-    SCollisionLine line{};
-    line.start = CVector{x << 12, -100 << 12, z << 12};
-    line.end = CVector{x << 12, 100 << 12, z << 12};
-    M3dColij_InitLine(&line);
-    M3dZone_QueryLine(&line, 1);
-    hits += line.hitItem != nullptr;
+    hits += LineHits(CVector{x << 12, -100 << 12, z << 12}, CVector{x << 12, 100 << 12, z << 12});
   }
-  state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
-  state.SetItemsProcessed(state.iterations());
+  ReportHits(state, hits);
 }
 BENCHMARK(BM_GroundDrops);
 
@@ -115,15 +124,9 @@ void BM_SlopingLines(benchmark::State& state) {
   for (auto _ : state) {
     const int x = Next(seed) % 6000 + 200, z = Next(seed) % 2800 + 200;
     const int dx = int(Next(seed) % 400) - 200, dz = int(Next(seed) % 400) - 200;
-    SCollisionLine line{};
-    line.start = CVector{x << 12, -100 << 12, z << 12};
-    line.end = CVector{(x + dx) << 12, 60 << 12, (z + dz) << 12};
-    M3dColij_InitLine(&line);
-    M3dZone_QueryLine(&line, 1);
-    hits += line.hitItem != nullptr;
+    hits += LineHits(CVector{x << 12, -100 << 12, z << 12}, CVector{(x + dx) << 12, 60 << 12, (z + dz) << 12});
   }
-  state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
-  state.SetItemsProcessed(state.iterations());
+  ReportHits(state, hits);
 }
 BENCHMARK(BM_SlopingLines);
 
@@ -135,15 +138,9 @@ void BM_GroundDropsAlongAPath(benchmark::State& state) {
   for (auto _ : state) {
     const int x = (step * 3) % 6400, z = 1600 + (step / 2133) % 1000;
     step++;
-    SCollisionLine line{};
-    line.start = CVector{x << 12, -100 << 12, z << 12};
-    line.end = CVector{x << 12, 100 << 12, z << 12};
-    M3dColij_InitLine(&line);
-    M3dZone_QueryLine(&line, 1);
-    hits += line.hitItem != nullptr;
+    hits += LineHits(CVector{x << 12, -100 << 12, z << 12}, CVector{x << 12, 100 << 12, z << 12});
   }
-  state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
-  state.SetItemsProcessed(state.iterations());
+  ReportHits(state, hits);
 }
 BENCHMARK(BM_GroundDropsAlongAPath);
 

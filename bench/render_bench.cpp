@@ -10,6 +10,7 @@
 #include "Pc/d3dfunc.h"
 #include "Pc/d3dpoly.h"
 #include "Pc/display.h"
+#include "bench/benchsupport.h"
 #include "core/init.h"
 #include "core/memory.h"
 #include "platform/ddraw/ddstats.h"
@@ -19,29 +20,13 @@
 
 namespace {
 
-LRESULT CALLBACK BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
 // The display, the pool and the renderer, once per process.
 bool SetUpDisplay() {
   static bool ready = false;
   if (ready) return true;
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   Mem_CreatePool();
   Init_SplitHeaps(16);
-  WNDCLASSA c = {};
-  c.lpfnWndProc = BenchWindowProc;
-  c.lpszClassName = "QuarvelBench";
-  RegisterClassA(&c);
-  HWND window = CreateWindowExA(0, "QuarvelBench", "Quarvel bench", WS_POPUP, 0, 0, 640, 480, nullptr,
-                                nullptr, nullptr, nullptr);
-  ScreenWidth = 640;
-  ScreenHeight = 480;
-  WINMAIN_InitDirectDraw(window);
-  WINMAIN_InitDirect3D(1);
-  if (!pD3DDevice) return false;
+  if (!qvbench::OpenDisplay("QuarvelBench")) return false;
   D3dpoly_Init();
   Db_Init(0, 0, 1);
   ready = true;

@@ -10,15 +10,12 @@
 
 #include "Pc/display.h"
 #include "Pc/texture.h"
+#include "bench/benchsupport.h"
 #include "core/init.h"
 #include "core/memory.h"
 #include "platform/win32/window.h"
 
 namespace {
-
-LRESULT CALLBACK BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
 
 // The display device (shared with the other benchmarks of the process when they made one), the
 // 1-5-5-5 texture format and a device that wants powers of two.
@@ -26,23 +23,11 @@ bool SetUpTable() {
   static bool ready = false;
   if (ready) return true;
   if (!pD3DDevice) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     if (!MemoryPool) {
       Mem_CreatePool();
       Init_SplitHeaps(16);
     }
-    WNDCLASSA c = {};
-    c.lpfnWndProc = BenchWindowProc;
-    c.lpszClassName = "QuarvelTextureBench";
-    RegisterClassA(&c);
-    HWND window = CreateWindowExA(0, "QuarvelTextureBench", "Quarvel bench", WS_POPUP, 0, 0, 640, 480, nullptr,
-                                  nullptr, nullptr, nullptr);
-    ScreenWidth = 640;
-    ScreenHeight = 480;
-    WINMAIN_InitDirectDraw(window);
-    WINMAIN_InitDirect3D(1);
-    if (!pD3DDevice) return false;
+    if (!qvbench::OpenDisplay("QuarvelTextureBench")) return false;
   }
   ChooseTextureFormat();
   TexturePow2Only = 1;

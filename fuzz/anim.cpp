@@ -9,15 +9,13 @@
 #include "core/memory.h"
 #include "core/spool.h"
 #include "core/spoolqueue.h"
+#include "fuzz/fuzzsupport.h"
 #include "render/anim.h"
 #include "render/hierarchy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {
-    Mem_CreatePool();
-    Init_SplitHeaps(16);
-    pSpoolTextureTable = &SpoolHeadlessTextureTable;
-    Spool_Reset();
+    qvfuzz::SetUpHeadlessSpool();
     return true;
   }();
   (void)ready;

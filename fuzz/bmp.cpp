@@ -11,6 +11,7 @@
 #include "Pc/hostfile.h"
 #include "Pc/pack.h"
 #include "Pc/texture.h"
+#include "fuzz/fuzzsupport.h"
 #include "tools/bmpwriter.h"
 
 namespace {
@@ -53,20 +54,7 @@ void SetUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  // Texture surfaces live in host memory: a display object without a window is enough.
-  DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&pDirectDraw), IID_IDirectDraw7, nullptr);
-  DDPIXELFORMAT f = {};
-  f.dwSize = sizeof(f);
-  f.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
-  f.dwRGBBitCount = 16;
-  f.dwRGBAlphaBitMask = 0x8000;
-  f.dwRBitMask = 0x7C00;
-  f.dwGBitMask = 0x03E0;
-  f.dwBBitMask = 0x001F;
-  SetTextureFormat(f);
-  TexturePow2Only = 1;
-  MaxTextureWidth = MaxTextureHeight = 256;
-  MinTextureWidth = MinTextureHeight = 1;
+  qvfuzz::SetUpHostTextures();
   strcpy(PackPath, "fuzz.pkr");
 }
 

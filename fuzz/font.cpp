@@ -8,6 +8,7 @@
 #include "Pc/texture.h"
 #include "core/init.h"
 #include "core/memory.h"
+#include "fuzz/fuzzsupport.h"
 #include "render/dbuffer.h"
 #include "render/font.h"
 #include "render/palette.h"
@@ -20,20 +21,7 @@ void SetUpOnce() {
   done = true;
   Mem_CreatePool();
   Init_SplitHeaps(16);
-  // Texture surfaces live in host memory: a display object without a window is enough.
-  DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&pDirectDraw), IID_IDirectDraw7, nullptr);
-  DDPIXELFORMAT f = {};
-  f.dwSize = sizeof(f);
-  f.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
-  f.dwRGBBitCount = 16;
-  f.dwRGBAlphaBitMask = 0x8000;
-  f.dwRBitMask = 0x7C00;
-  f.dwGBitMask = 0x03E0;
-  f.dwBBitMask = 0x001F;
-  SetTextureFormat(f);
-  TexturePow2Only = 1;
-  MaxTextureWidth = MaxTextureHeight = 256;
-  MinTextureWidth = MinTextureHeight = 1;
+  qvfuzz::SetUpHostTextures();
   ScreenWidth = 512;
   ScreenHeight = 240;
   Pal_Init(256, 80);

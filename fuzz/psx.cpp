@@ -8,6 +8,7 @@
 #include "core/memory.h"
 #include "core/spool.h"
 #include "core/spoolqueue.h"
+#include "fuzz/fuzzsupport.h"
 #include "render/model.h"
 
 namespace {
@@ -27,10 +28,7 @@ int Place(const uint8_t* data, size_t size, const char* name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {
-    Mem_CreatePool();
-    Init_SplitHeaps(16);
-    pSpoolTextureTable = &SpoolHeadlessTextureTable;
-    Spool_Reset();
+    qvfuzz::SetUpHeadlessSpool();
     return true;
   }();
   (void)ready;

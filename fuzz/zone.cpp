@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "core/spool.h"
 #include "core/spoolqueue.h"
+#include "fuzz/fuzzsupport.h"
 #include "render/m3dcolij.h"
 #include "render/m3dzone.h"
 #include "tools/psxwriter.h"
@@ -35,10 +36,7 @@ std::vector<uint8_t> Environment() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {
-    Mem_CreatePool();
-    Init_SplitHeaps(16);
-    pSpoolTextureTable = &SpoolHeadlessTextureTable;
-    Spool_Reset();
+    qvfuzz::SetUpHeadlessSpool();
     std::vector<uint8_t> bytes = Environment();
     int row = Spool_NewRegion();
     SRegion& r = Regions[row];

@@ -140,17 +140,7 @@ TEST(TextureFormatChoice, NoUsableFormatBeepsAndSaysSo) {
 
 TEST(TextureFormatChoice, FallBacksInTheirOrderAndTheLastOfEachKind) {
   qvtest::ScratchDir dir;
-  auto format = [](uint32_t bits, uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
-    DDPIXELFORMAT f = {};
-    f.dwSize = sizeof(f);
-    f.dwFlags = DDPF_RGB | (a ? DDPF_ALPHAPIXELS : 0);
-    f.dwRGBBitCount = bits;
-    f.dwRGBAlphaBitMask = a;
-    f.dwRBitMask = r;
-    f.dwGBitMask = g;
-    f.dwBBitMask = b;
-    return f;
-  };
+  const auto format = TexturePixelFormat;
   const DDPIXELFORMAT rgb565 = format(16, 0, 0xF800, 0x07E0, 0x001F);
   const DDPIXELFORMAT argb1555 = format(16, 0x8000, 0x7C00, 0x03E0, 0x001F);
   const DDPIXELFORMAT abgr1555 = format(16, 0x8000, 0x001F, 0x03E0, 0x7C00);
@@ -183,15 +173,7 @@ TEST(TextureFormatChoice, FallBacksInTheirOrderAndTheLastOfEachKind) {
 }
 
 TEST(TextureFormatChoice, ConvertsIntoTheChosenChannels) {
-  DDPIXELFORMAT f4444 = {};
-  f4444.dwSize = sizeof(f4444);
-  f4444.dwFlags = DDPF_RGB | DDPF_ALPHAPIXELS;
-  f4444.dwRGBBitCount = 16;
-  f4444.dwRGBAlphaBitMask = 0xF000;
-  f4444.dwRBitMask = 0x0F00;
-  f4444.dwGBitMask = 0x00F0;
-  f4444.dwBBitMask = 0x000F;
-  SetTextureFormat(f4444);
+  SetTextureFormat(TexturePixelFormat(16, 0xF000, 0x0F00, 0x00F0, 0x000F));
   EXPECT_EQ(ConvertConsoleColour(0x801F), 0x8F00);  // alpha 0x80 keeps its top bit
   EXPECT_EQ(ConvertConsoleColour(0x7C00), 0x000F);
 }
