@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/program.h"
 #include "tests/support/testsupport.h"
 
 // The built program, run headless in a scratch folder: it starts every service, reaches the
@@ -15,14 +16,8 @@ TEST(WinMainRun, ProgramStartsReachesTheGameAndEndsCleanly) {
   // The sample data set's pack (the game shows its title picture), and one frame of each loop
   // on the fixed-step clock, so the game entry returns.
   qvtest::WriteFile(dir.file("Demo.pkr"), qvtest::ReadFile(QV_BINARY_DIR "/play/data/Demo.pkr"));
-  pid_t child = fork();
+  pid_t child = qvtest::StartProgram(QV_BINARY_DIR "/quarvel", {{"QUARVEL_FRAMES", "1"}, {"QUARVEL_FRAMETICKS", "2"}});
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    setenv("QUARVEL_FRAMES", "1", 1);
-    setenv("QUARVEL_FRAMETICKS", "2", 1);
-    execl(QV_BINARY_DIR "/quarvel", "quarvel", static_cast<char*>(nullptr));
-    _exit(127);
-  }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));

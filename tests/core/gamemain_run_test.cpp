@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -85,14 +86,9 @@ TEST(WholeProgram, InterruptDuringALevelEndsTheProgramCleanly) {
   qvtest::ScratchDir dir;
   CopyRunFolder(dir);
   qvtest::WriteFile(dir.file("input.txt"), "0 joy attach 2 10 1\n");
-  pid_t child = fork();
+  pid_t child =
+      qvtest::StartProgram(QV_BINARY_DIR "/quarvel", {{"QUARVEL_FRAMETICKS", "2"}, {"QUARVEL_INPUT", "input.txt"}});
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    setenv("QUARVEL_FRAMETICKS", "2", 1);
-    setenv("QUARVEL_INPUT", "input.txt", 1);
-    execl(QV_BINARY_DIR "/quarvel", "quarvel", static_cast<char*>(nullptr));
-    _exit(127);
-  }
   // The level runs without a frame limit until the interrupt.
   bool inLevel = false;
   for (int i = 0; i < 1000 && !inLevel; i++) {
