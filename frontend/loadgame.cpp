@@ -3,6 +3,7 @@
 #include "core/gamemain.h"
 #include "core/memory.h"
 #include "core/util.h"
+#include "objects/bit.h"
 #include "objects/trigger.h"
 #include "render/dbuffer.h"
 #include "skater/rail.h"
@@ -12,13 +13,14 @@ void* GHudPictures[3];
 int LoadGameCount;
 
 // The level has no files of its own yet: the load sets up the display buffers for the level
-// and its player count (the loading screen draws through them), parses the (empty) node graph, builds the
+// and its player count (the loading screen draws through them), empties the effect lists, parses the (empty) node graph, builds the
 // rails, creates the skaters, places them at the restart point and takes the demo when one is
 // due. The HUD pictures are blocks that stand for the three pictures.
 void front_loadgame() {
   LoadGameCount++;
   Db_Init(0, 0, 1);
   Util_SeedRandom(UTIL_LEVEL_SEED);
+  Bit_InitSystem();
   Trig_ParseNodes();
   Rail_SetupRails();
   CreateSkaters();
