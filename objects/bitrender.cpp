@@ -2,10 +2,14 @@
 
 #include <cstring>
 
+#include "Pc/geom.h"
 #include "Pc/gte.h"
+#include "Pc/log.h"
+#include "Pc/qvstub.h"
 #include "core/texnode.h"
 #include "objects/bit.h"
 #include "objects/camera.h"
+#include "objects/spritebit.h"
 #include "render/dbuffer.h"
 #include "render/m3d.h"
 
@@ -78,13 +82,188 @@ bool BitRender_SpecialDisplay() {
 bool BitRender_Glows() { return true; }
 bool BitRender_GPolyLines() { return true; }
 bool BitRender_PolyLines() { return true; }
-bool BitRender_FlatBits() { return true; }
 bool BitRender_Glass() { return true; }
 bool BitRender_GLines() { return true; }
 bool BitRender_QuadBits() { return true; }
 bool BitRender_ChunkBits() { return true; }
 bool BitRender_Pixels() { return true; }
-bool BitRender_Linked2Ended() { return true; }
+
+namespace {
+
+// A texture coordinate one texel in, for sprites whose far edge would otherwise bleed.
+void SubOne(uint8_t& coordinate) {
+  QASSERT(coordinate != 0, "Sub on zero");
+  coordinate = static_cast<uint8_t>(coordinate - 1);
+}
+
+void SetXY(SPrimXY& xy, int32_t x, int32_t y) {
+  xy.x = static_cast<int16_t>(x);
+  xy.y = static_cast<int16_t>(y);
+}
+
+}  // namespace
+
+bool BitRender_FlatBits() {
+  for (CBit* b = FlatBitList; b; b = b->mNext) {
+    CFlatBit* bit = static_cast<CFlatBit*>(b);
+    const SBitFrame* frame = bit->mFrame;
+    const STextureNode* node = frame ? frame->texture.get() : nullptr;
+    if (!node) continue;  // no animation set, or a frame without texture: nothing to draw
+    SBitPoint p;
+    BitRender_Project(bit->mPos, &p);
+    auto* quad = BitRender_Take<SPrimTexQuad>();
+    if (!quad) return false;
+    if (p.vz <= 0 || p.vz < BitView.h / 2 || p.vz > BitView.farZ) {
+      BitRender_GiveBack(quad);
+      continue;
+    }
+    const uint32_t s = static_cast<uint32_t>(bit->mSize * 128) / static_cast<uint32_t>(p.vz);
+    if (s > 512 && !bit->TestFlag(SPRITE_ANY_SIZE)) {
+      BitRender_GiveBack(quad);
+      continue;
+    }
+    Prim_SetCommandWord(quad, bit->mColour);
+    BitRender_SetTexture(quad, node);
+    if (bit->mClut) quad->clut = bit->mClut;
+    quad->tpage = static_cast<uint16_t>((quad->tpage & ~0x60u) | bit->mBlend);
+    if (s >= 256 || bit->mRotation != 0) {
+      SubOne(quad->uv1.u);
+      SubOne(quad->uv2.v);
+      SubOne(quad->uv3.u);
+      SubOne(quad->uv3.v);
+    }
+    const int32_t si = static_cast<int32_t>(s);
+    int32_t cx[4], cy[4];
+    if (bit->mRotation == 0) {
+      const int32_t x0 = p.sx + ((frame->x * si) >> 7);
+      const int32_t y0 = p.sy + ((frame->y * si) >> 7);
+      int32_t w = (frame->width * si) >> 7;
+      int32_t h = (frame->height * si) >> 7;
+      if (w < 5) w = 2;
+      if (h < 5) h = 1;
+      cx[0] = x0, cy[0] = y0;
+      cx[1] = x0 + w, cy[1] = y0;
+      cx[2] = x0, cy[2] = y0 + h;
+      cx[3] = x0 + w, cy[3] = y0 + h;
+    } else {
+      const int32_t xs = (bit->mXScale * si) >> 12;
+      const int32_t ys = (bit->mYScale * si) >> 12;
+      const int32_t sn = Qvstub_FixedSin(bit->mRotation), cs = Qvstub_FixedCos(bit->mRotation);
+      const int32_t lx[4] = {frame->x, frame->x + frame->width, frame->x, frame->x + frame->width};
+      const int32_t ly[4] = {frame->y, frame->y, frame->y + frame->height, frame->y + frame->height};
+      for (int i = 0; i < 4; i++) {
+        cx[i] = p.sx + (((lx[i] * cs - ly[i] * sn) * xs) >> 19);
+        cy[i] = p.sy + (((lx[i] * sn + ly[i] * cs) * ys) >> 19);
+      }
+    }
+    const int order[4] = {0, 1, 2, 3}, mirrored[4] = {1, 0, 3, 2};
+    const int* k = bit->TestFlag(SPRITE_MIRROR) ? mirrored : order;
+    SetXY(quad->xy0, cx[k[0]], cy[k[0]]);
+    SetXY(quad->xy1, cx[k[1]], cy[k[1]]);
+    SetXY(quad->xy2, cx[k[2]], cy[k[2]]);
+    SetXY(quad->xy3, cx[k[3]], cy[k[3]]);
+    BitRender_Link(quad, bit->mFixedIndex ? bit->mFixedIndex : BitRender_Index(p.vz, bit->mDepthBias));
+  }
+  return true;
+}
+
+bool BitRender_Linked2Ended() {
+  // Carried from one link to the next: its end edge and end point, and whether it failed.
+  SPrimXY prevQ1{0, 0}, prevQ2{0, 0}, prevB{0, 0};
+  SPrimXY firstP1{0, 0}, firstP2{0, 0};
+  bool failed = false;
+  for (CBit* b = Linked2EndedBitList; b; b = b->mNext) {
+    CLinked2EndedBit* bit = static_cast<CLinked2EndedBit*>(b);
+    const SBitFrame* frame = bit->mFrame;
+    const STextureNode* node = frame ? frame->texture.get() : nullptr;
+    if (!node) {
+      failed = true;
+      continue;
+    }
+    const int32_t w = frame->width;
+    auto halfWidth = [&](int32_t z) {
+      const int32_t hw = (z ? bit->mSize * w / z : 0) >> 1;
+      return hw < 2 ? 2 : hw;
+    };
+    const bool projectA = bit->TestFlag(SPRITE_CHAIN_FIRST) || failed;
+    SBitPoint a{}, e{};
+    int32_t hwA = 0;
+    if (projectA) {
+      BitRender_Project(bit->mEndA, &a);
+      if (!BitRender_InDepthRange(a.vz)) {
+        failed = true;
+        continue;
+      }
+      hwA = halfWidth(a.vz);
+    } else {
+      a.sx = prevB.x;
+      a.sy = prevB.y;
+    }
+    auto* quad = BitRender_Take<SPrimTexQuad>();
+    if (!quad) return false;
+    Prim_SetCommandWord(quad, bit->mColour);
+    BitRender_SetTexture(quad, node);
+    quad->uv1.u = static_cast<uint8_t>(quad->uv1.u - 1);
+    quad->uv2.v = static_cast<uint8_t>(quad->uv2.v - 1);
+    quad->uv3.u = static_cast<uint8_t>(quad->uv3.u - 1);
+    quad->uv3.v = static_cast<uint8_t>(quad->uv3.v - 1);
+    BitRender_Project(bit->mEndB, &e);
+    if (!BitRender_InDepthRange(e.vz)) {
+      BitRender_GiveBack(quad);
+      failed = true;
+      continue;
+    }
+    const int32_t hwB = halfWidth(e.vz);
+    const int32_t dx = e.sx - a.sx, dy = e.sy - a.sy;
+    const int32_t len = Geom_SquareRoot(dx * dx + dy * dy);
+    if (len == 0) {
+      BitRender_GiveBack(quad);
+      failed = true;
+      continue;
+    }
+    SPrimXY p1, p2, q1, q2;
+    if (projectA) {
+      const int32_t ox = dy * hwA / len, oy = -(dx * hwA / len);
+      SetXY(p1, a.sx + ox, a.sy + oy);
+      SetXY(p2, a.sx - ox, a.sy - oy);
+    } else {
+      p1 = prevQ1;
+      p2 = prevQ2;
+    }
+    if (bit->TestFlag(SPRITE_CHAIN_FIRST)) {
+      firstP1 = p1;
+      firstP2 = p2;
+    }
+    if (bit->TestFlag(SPRITE_CHAIN_CLOSE)) {
+      q1 = firstP1;
+      q2 = firstP2;
+    } else {
+      const int32_t ox = dy * hwB / len, oy = -(dx * hwB / len);
+      SetXY(q1, e.sx + ox, e.sy + oy);
+      SetXY(q2, e.sx - ox, e.sy - oy);
+    }
+    switch (bit->mFlags & (SPRITE_MIRROR | SPRITE_ACROSS)) {
+      case 0:
+        quad->xy0 = p1, quad->xy1 = q1, quad->xy2 = p2, quad->xy3 = q2;
+        break;
+      case SPRITE_MIRROR:
+        quad->xy0 = p2, quad->xy1 = q2, quad->xy2 = p1, quad->xy3 = q1;
+        break;
+      case SPRITE_ACROSS:
+        quad->xy0 = q2, quad->xy1 = q1, quad->xy2 = p2, quad->xy3 = p1;
+        break;
+      default:
+        quad->xy0 = q1, quad->xy1 = q2, quad->xy2 = p1, quad->xy3 = p2;
+        break;
+    }
+    BitRender_Link(quad, BitRender_Index(e.vz, bit->mDepthBias));
+    prevQ1 = q1;
+    prevQ2 = q2;
+    SetXY(prevB, e.sx, e.sy);
+    failed = false;
+  }
+  return true;
+}
 
 // ---------------------------------------------------------------------------------------------
 

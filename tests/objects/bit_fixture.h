@@ -11,16 +11,25 @@
 #include "Pc/gte.h"
 #include "core/gamemain.h"
 #include "core/memory.h"
+#include "core/spool.h"
+#include "core/texnode.h"
 #include "core/util.h"
 #include "objects/bit.h"
 #include "objects/bitrender.h"
 #include "objects/camera.h"
+#include "objects/spritebit.h"
 #include "render/dbuffer.h"
 #include "render/m3d.h"
 #include "render/ordertable.h"
 #include "tests/support/psxsupport.h"
+#include "tools/psxwriter.h"
 
 namespace bittest {
+
+// A frame entry's offsets word: x and y offsets, width and height in texels.
+inline int32_t FrameWord(int x, int y, int w, int h) {
+  return static_cast<int32_t>((x & 0xFF) | (y & 0xFF) << 8 | (w & 0xFF) << 16 | static_cast<uint32_t>(h & 0xFF) << 24);
+}
 
 // Whole units to 12 fraction bits.
 inline CVector V(int x, int y, int z) { return CVector{x << 12, y << 12, z << 12}; }
@@ -93,6 +102,31 @@ class BitTest : public qvtest::SpoolTest {
       for (SPrimHeader* h : At(table, e)) out.push_back({e, h});
     return out;
   }
+  // Loads a sprite file: one 64 x 64 texture (checksum 0x500) per frame entry, so that every
+  // frame has its own texture record; then the level's sequences are looked up again.
+  void LoadSequences(const std::vector<std::pair<std::string, std::vector<int32_t>>>& sequences) {
+    psxw::File f;
+    f.palettes256 = {psxw::Palette{0x91, std::vector<uint16_t>(256, 0x7FFF)}};
+    std::vector<psxw::Sequence> out;
+    int32_t index = 0;
+    for (const auto& [name, frames] : sequences) {
+      psxw::Sequence seq{name, {}};
+      for (int32_t word : frames) {
+        f.textures.push_back(0x500 + static_cast<uint32_t>(index));
+        f.records.push_back(psxw::TextureRecord{0, 256, 0x91, index, 64, 64, {}});
+        seq.frames.push_back({word, index});
+        index++;
+      }
+      out.push_back(seq);
+    }
+    f.chunks = {psxw::SequenceChunk(out)};
+    int row = qvtest::LoadPsxIntoRegion(psxw::Build(f), "sprites");
+    ASSERT_GE(row, 0) << Log();
+    Bit_InitSystem();
+  }
+  // The texture of the nth frame loaded.
+  static STextureNode* FrameTexture(int n) { return Spool_FindTexture(0x500 + static_cast<uint32_t>(n)); }
+
   int32_t Used() const { return static_cast<int32_t>(pNextPrim - area); }
 
   static std::vector<CBit*> Members(CBit* head) {
