@@ -16,7 +16,6 @@ QV_DEFAULT int GMenuPlayer = 0;
 QV_DEFAULT uint8_t GCursorShown = 0;
 QV_DEFAULT void Mouse_LoadCursors() { GCursorShown = 1; }
 QV_DEFAULT void Mouse_FreeCursors() { GCursorShown = 0; }
-QV_DEFAULT void Mouse_SetPosition(int, int, int) {}
 
 SDXInput DXInput;
 SDXKeyboard DXKeyboard;

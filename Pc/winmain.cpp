@@ -46,6 +46,7 @@ void Step(int step) {
 
 void WINMAIN_StartupHook(LPSTR, HINSTANCE) {}
 void WINMAIN_PostInitHook() {}
+void WINMAIN_LeaveGame() { GameRunning = false; }
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
   Step(1);

@@ -20,6 +20,9 @@ LONG WINMAIN_ReportException(EXCEPTION_POINTERS* exception);
 LONG WINMAIN_ExceptionFilter(EXCEPTION_POINTERS* exception);
 void WINMAIN_StartupHook(LPSTR commandLine, HINSTANCE instance);
 void WINMAIN_PostInitHook();
+// For a game that closes the window and then ends the process itself (the closing screen's
+// web areas): from now on a close of the window no longer ends the process at once.
+void WINMAIN_LeaveGame();
 
 // Test seams. The step hook (unset in the program) is called with the number of each start-up
 // step (1 to 11) just before it runs; step 10 runs the game entry (GameMain); the window

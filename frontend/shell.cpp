@@ -10,6 +10,7 @@
 #include "core/init.h"
 #include "core/memory.h"
 #include "Pc/display.h"
+#include "Pc/endscreen.h"
 #include "Pc/sprite.h"
 #include "render/dbuffer.h"
 #include "Pc/log.h"
@@ -23,11 +24,14 @@ const SDeck Decks[1][2] = {{{"d1bdk0.bmp", "Plain"}, {"d1bdk1.bmp", "Stripes"}}}
 }  // namespace
 
 // The stand-in shell has one screen: it launches the first level as a practice game for one
-// player and returns when the player leaves it.
+// player; when the player leaves it, the closing screen is shown on the way out.
 void FrontEnd2_Run() {
   GGameType = 2;
   GNumPlayers = 1;
   FrontEnd2_LaunchLevel(0);
+  // The shell's screens draw into display buffers of their own size again.
+  Db_Init(0, 0, 1);
+  PcSys_RunDemoEndScreen();
 }
 
 void FrontEnd2_LaunchLevel(int level) {
