@@ -8,7 +8,9 @@
 #include "Pc/qvstub.h"
 #include "core/texnode.h"
 #include "objects/bit.h"
+#include "objects/blood.h"
 #include "objects/camera.h"
+#include "objects/spark.h"
 #include "objects/spritebit.h"
 #include "render/dbuffer.h"
 #include "render/m3d.h"
@@ -83,10 +85,8 @@ bool BitRender_Glows() { return true; }
 bool BitRender_GPolyLines() { return true; }
 bool BitRender_PolyLines() { return true; }
 bool BitRender_Glass() { return true; }
-bool BitRender_GLines() { return true; }
 bool BitRender_QuadBits() { return true; }
 bool BitRender_ChunkBits() { return true; }
-bool BitRender_Pixels() { return true; }
 
 namespace {
 
@@ -163,6 +163,46 @@ bool BitRender_FlatBits() {
     SetXY(quad->xy2, cx[k[2]], cy[k[2]]);
     SetXY(quad->xy3, cx[k[3]], cy[k[3]]);
     BitRender_Link(quad, bit->mFixedIndex ? bit->mFixedIndex : BitRender_Index(p.vz, bit->mDepthBias));
+  }
+  return true;
+}
+
+bool BitRender_GLines() {
+  for (CBit* b = GLineList; b; b = b->mNext) {
+    CGLine* line = static_cast<CGLine*>(b);
+    SBitPoint a, e;
+    BitRender_Project(line->mEndA, &a);
+    if (!BitRender_InDepthRange(a.vz)) continue;
+    BitRender_Project(line->mEndB, &e);
+    if (!BitRender_InDepthRange(e.vz)) continue;
+    auto* prim = BitRender_Take<SPrimGouraudLine>();
+    if (!prim) return false;
+    // Colour A's code byte is the line's command; only the channels of colour B are used.
+    Prim_SetCommandWord(prim, line->mColourA);
+    prim->rgb1 = {static_cast<uint8_t>(line->mColourB), static_cast<uint8_t>(line->mColourB >> 8),
+                  static_cast<uint8_t>(line->mColourB >> 16), 0};
+    SetXY(prim->xy0, a.sx, a.sy);
+    SetXY(prim->xy1, e.sx, e.sy);
+    BitRender_Link(prim, BitRender_Index(a.vz < e.vz ? a.vz : e.vz));
+  }
+  return true;
+}
+
+bool BitRender_Pixels() {
+  for (CBit* b = PixelList; b; b = b->mNext) {
+    CPixelBit* bit = static_cast<CPixelBit*>(b);
+    SBitPoint p;
+    BitRender_Project(bit->mPos, &p);
+    if (!BitRender_InDepthRange(p.vz)) continue;
+    auto* tile = BitRender_Take<SPrimTile>();
+    if (!tile) return false;
+    const bool one = (bit->mSizeWord & 0xF) == 1;
+    const uint32_t code = one ? PIXEL_CODE_ONE : PIXEL_CODE_TILE;
+    Prim_SetCommandWord(tile, (bit->mColour & 0x02FFFFFFu) | code << 24);
+    SetXY(tile->xy, p.sx, p.sy);
+    tile->w = static_cast<int16_t>(one ? 1 : bit->mSizeWord & 0xFFFF);
+    tile->h = static_cast<int16_t>(one ? 1 : bit->mSizeWord >> 16);
+    BitRender_Link(tile, BitRender_Index(p.vz, bit->mDepthBias));
   }
   return true;
 }
