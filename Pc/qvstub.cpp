@@ -96,7 +96,8 @@ void Qvstub_TransformPointTwoStage(const CShortVector& point, const SShortMatrix
 void Qvstub_ClearOrderTableStub(SOTEntry*, int) {}
 
 void Qvstub_CullObjectList(CItem* list, uint16_t mask) {
-  const SViewCamera& cam = Cam_CurrentView();
+  // Distances are measured from the camera of the view being drawn (the planes are its own).
+  const SViewCamera& cam = M3dCamera ? *M3dCamera : Cam_CurrentView();
   const double farOffset = pCurrentViewport ? pCurrentViewport->far * 2.1 : 0.0;
   const double nearOffset = pCurrentViewport ? -static_cast<double>(pCurrentViewport->near) : 0.0;
   for (CItem* o = list; o; o = o->mNext) {

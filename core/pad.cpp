@@ -9,7 +9,6 @@
 SPad Pads[NUMPADS];
 
 #define QV_DEFAULT __attribute__((weak))
-QV_DEFAULT int GMirrorMode = 0;
 QV_DEFAULT int GGameType = 0;
 QV_DEFAULT int GAutoTest = 0;
 QV_DEFAULT void PsxLib_PadInit(uint8_t*, uint8_t*) {}

@@ -6,6 +6,7 @@ int MessCount;
 void Panel_Uninit() {}
 void Panel_DrawAll() {}
 void Panel_DrawDebugInfo() {}
+void Panel_DrawVerticalMeter(int, int, int, int, int, uint32_t, uint32_t) {}
 void Mess_UpdateMessages() {}
 void Mess_DrawMessages() {}
 void Mess_DeleteAllMessages() { MessCount = 0; }

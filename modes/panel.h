@@ -1,9 +1,14 @@
 // The panel (HUD) of each skater and the on-screen messages.
 #pragma once
+#include <cstdint>
 
 void Panel_Uninit();
 void Panel_DrawAll();
 void Panel_DrawDebugInfo();
+// The balance meter: a vertical line of half-height h about centre y at x with three ticks,
+// the needle at centre y + value x h / range, and a darker copy one pixel over.
+void Panel_DrawVerticalMeter(int value, int range, int halfHeight, int x, int centreY,
+                             uint32_t frameColour, uint32_t needleColour);
 void Mess_UpdateMessages();
 void Mess_DrawMessages();
 void Mess_DeleteAllMessages();

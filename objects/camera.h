@@ -16,6 +16,12 @@ struct SViewCamera {
 extern SViewCamera GViewCameras[2];
 extern int32_t GCurrentCameraIndex;
 
+// The camera view settings: follow distance (whole units), pitch (angle) and height (whole
+// units, negative = above). The view renderer writes them every frame that is not frozen.
+extern int32_t CamViewDistance;
+extern int32_t CamViewPitch;
+extern int32_t CamViewHeight;
+
 // The record of the view being drawn (GCurrentCameraIndex, 0 when out of range).
 SViewCamera& Cam_CurrentView();
 

@@ -70,4 +70,9 @@ class CSuper : public CGameObject {
   SModel* mHierarchyModel;
   int32_t mUseAnimOrder;
   uint8_t mRenderOrder[SUPER_PARTS];
+  // How the model renderer takes the object's rotation: bit 0 the stored physics matrix
+  // (column 1 negated), bit 1 drawn mirrored in x.
+  uint8_t mDrawMode;
+  SMatrix mOrientation;   // the stored physics matrix, 4096 = 1.0
+  SMatrix mObjectMatrix;  // filled by M3d_CalcObjectMatrix: rotation, position in whole units
 };

@@ -14,3 +14,7 @@ extern int TrigParseCount;
 
 // The water height under each skater, 0x7FFFFFFF for none.
 extern int32_t GWaterLevel[2];
+
+// The region of the level's track model file (set by a trigger command; -1 for none): its
+// texture wibble and colour pulse step with every viewport.
+extern int GTrackRegion;

@@ -19,3 +19,8 @@ void EditorGlobal_SetParkName(const char* name, int clearAutosave) {
   // exist yet; there is nothing to clear.
   (void)clearAutosave;
 }
+
+int EditorGlobal_ParkRegion = -1;
+
+// The generated park's items are not built yet: there is nothing flagged to shift.
+void EditorGlobal_ShiftFlaggedItems(int, int) {}

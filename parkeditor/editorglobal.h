@@ -19,3 +19,9 @@ extern uint8_t CustomParkLevel;
 // Sets the current park's name (null: "empty park"). A non-zero flag also clears the park
 // autosave flag of the save manager.
 void EditorGlobal_SetParkName(const char* name, int clearAutosave);
+
+// The model file region of the generated park whose flagged items shift.
+extern int EditorGlobal_ParkRegion;
+// Only while CustomParkLevel is set and when on differs from the previous call's: moves the
+// items of the region whose model has flag 2 by +127 or -127 in two of their byte fields.
+void EditorGlobal_ShiftFlaggedItems(int on, int region);

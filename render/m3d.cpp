@@ -14,6 +14,8 @@
 #include "objects/camera.h"
 #include "objects/gameobject.h"
 #include "objects/item.h"
+#include "objects/super.h"
+#include "objects/trigger.h"
 #include "render/dbuffer.h"
 #include "render/model.h"
 #include "render/ordertable.h"
@@ -322,8 +324,11 @@ void M3d_BeginViewport(SViewCamera* camera, SViewport* viewport, SOTEntry* viewT
   LinkDrawArea(0, 0, displayW * 512 / WindowWidth(), displayH * 240 / WindowHeight(), 0,
                IsMainTable(viewTable) ? PRIM_DEPTH_NONE : static_cast<float>(viewport->near));
   SetUpView(camera, 0);
-  // The environment files' colour pulse steps once per viewport (by the ticks since the last).
+  // The environment files' and the track's colour pulse step once per viewport (by the ticks
+  // since the last), and so does the track's texture wibble.
   for (const SEnviroSlot& slot : EnviroSlots) M3d_UpdateColourPulse(slot.region);
+  M3d_UpdateColourPulse(GTrackRegion);
+  M3d_UpdateTextureWibble(GTrackRegion);
 }
 
 void M3d_SetCamera(SViewCamera* camera) {
@@ -342,12 +347,19 @@ void M3d_EndViewport() {
                IsMainTable(M3dViewOT) ? PRIM_DEPTH_NONE : vp->near * 0.000061050065f);
 }
 
+namespace {
+
+// The hide mask of a list: 0x0001 in viewport 0 and for BaddyList, 0x0040 in viewport 1.
+uint16_t ListMask(const CItem* list) {
+  return (list != BaddyList && M3dCamera == &GViewCameras[1]) ? 0x0040 : 0x0001;
+}
+
+}  // namespace
+
 void M3d_RenderObjectList(CItem* list) {
   if (!list || !pCurrentViewport || !M3dCamera) return;
   SViewport* vp = pCurrentViewport;
-  uint16_t mask = 0x0001;
-  if (list != BaddyList && M3dCamera == &GViewCameras[1]) mask = 0x0040;
-  Qvstub_CullObjectList(list, mask);
+  Qvstub_CullObjectList(list, ListMask(list));
   if (list == EnviroItemChain)
     for (const SEnviroSlot& slot : EnviroSlots) M3d_UpdateTextureWibble(slot.region);
   M3dDepthBiasA = M3dDepthBiasDefaults[0];
@@ -434,4 +446,25 @@ void M3d_RenderBackgroundList(CItem* list) {
     PcModel_DrawMesh(model, mode);
     if (M3dDebugMode) WireframeOverlay(model);
   }
+}
+
+void M3d_RenderSuperItemList(CItem* list) {
+  if (!list || !pCurrentViewport || !M3dCamera) return;
+  Qvstub_CullObjectList(list, ListMask(list));
+  // Animated hierarchies are drawn part by part by their own path, which the objects of this
+  // list reach once it is built; until then the cull is all that happens.
+}
+
+void M3d_CalcObjectMatrix(CSuper* object) {
+  if (!object) return;
+  SMatrix& m = object->mObjectMatrix;
+  if (object->mDrawMode & 1) {
+    memcpy(m.m, object->mOrientation.m, sizeof m.m);
+    for (int r = 0; r < 3; r++) m.m[r][1] = static_cast<int16_t>(-m.m[r][1]);
+  } else {
+    Geom_AnglesToMatrix(CShortVector{object->mAngles[0], object->mAngles[1], object->mAngles[2]}, &m);
+  }
+  if (object->mRenderFlags & RF_SCALED)
+    Geom_ScaleMatrixColumns(CShortVector{object->mScale[0], object->mScale[1], object->mScale[2]}, &m);
+  for (int i = 0; i < 3; i++) m.t[i] = object->mPos[i] >> 12;
 }

@@ -83,6 +83,11 @@ void M3d_SetCamera(SViewCamera* camera);
 void M3d_EndViewport();
 void M3d_RenderObjectList(CItem* list);
 void M3d_RenderBackgroundList(CItem* list);
+// Culls a list of animated objects and draws them without lighting (the skaters' silhouette).
+void M3d_RenderSuperItemList(CItem* list);
+class CSuper;
+// Fills the animated object's object matrix record before it is drawn.
+void M3d_CalcObjectMatrix(CSuper* object);
 
 // The level-of-detail threshold of a distance for the current viewport.
 int32_t M3d_LodThreshold(int32_t distance);

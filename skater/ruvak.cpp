@@ -23,6 +23,7 @@ CRuvak::~CRuvak() {
 
 void CRuvak::SetModel(const char* modelName) {
   strncpy(mModelName, modelName, sizeof(mModelName) - 1);
+  SetPSX(modelName);
 }
 
 // The skater's physics is not built yet: the board stats have nothing to act on.

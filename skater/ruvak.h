@@ -48,7 +48,24 @@ class CRuvak : public CSuper {
   int32_t mIt;
   int mPartIndex[3];  // the board parts (ids 16, 17, 18)
   char mModelName[16];
+  // Read by the view renderer.
+  int32_t mBailing;      // non-zero while a bail runs
+  uint8_t mSilhouette;   // set by the skater's own update in one-player games
+  uint8_t mBalanceMode;  // 3 while a manual's animation follows the balance value
+  int32_t mBalance;      // the balance meter's range is 4000
+  int32_t mPartOffset;   // handed to OffsetModelParts before the skater is drawn
+
+  // Spawns the queued splat particles on the ground below the skater.
+  void SpawnSplats();
 };
+
+// Saves the skater's matrix and position and applies the visual spin and manual-balance lean
+// for drawing; UndoDisplayRotation restores what was saved.
+void ApplyDisplayRotation(CRuvak* skater);
+void UndoDisplayRotation(CRuvak* skater);
+// Moves the vertices of the skater's three chosen model parts by the change of the stored
+// amount before drawing.
+void OffsetModelParts(int32_t value);
 
 // Live skater objects.
 extern int RuvakCount;

@@ -229,3 +229,23 @@ TEST_F(M3dRender, ReAimingAtAnotherCameraKeepsTheProjectionAndTurnsTheView) {
 }
 
 }  // namespace
+
+TEST_F(M3dRender, TheCullMeasuresFromTheCameraBeingDrawn) {
+  int row = qvtest::LoadPsxIntoRegion(psxw::Build(FileOf({Square(100, 7, 7, 7)})), "sq");
+  Object(row, 0, 0, 1000);
+  // The player's view record is far behind; the viewport is drawn from a camera of its own.
+  GViewCameras[0].position[2] = -50000;
+  SViewCamera own{};
+  for (int i = 0; i < 3; i++) own.orientation.m[i][i] = 4096;
+  M3d_BeginViewport(&own, &viewport, table);
+  M3d_RenderObjectList(objects[0]);
+  EXPECT_EQ(objects[0]->mRenderFlags & 0x8000, 0);
+  EXPECT_EQ(AllPolys().size(), 1u);
+  // Aimed at the far record, the same object is out of reach.
+  memset(table, 0, TABLE * sizeof(SOTEntry));
+  GViewCameras[0].orientation = own.orientation;
+  M3d_SetCamera(&GViewCameras[0]);
+  M3d_RenderObjectList(objects[0]);
+  EXPECT_NE(objects[0]->mRenderFlags & 0x8000, 0);
+  EXPECT_TRUE(AllPolys().empty());
+}
