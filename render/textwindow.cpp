@@ -26,8 +26,12 @@ CTextWindow::CTextWindow(const char* titleText, int left, int top, int width, in
   // A box lower than 8 has no lines (and never a negative count).
   lineCount = h >= 8 ? (h - 8) / 8 : 0;
   if (lineCount > 0) {
-    items = static_cast<intptr_t*>(Mem_Alloc(lineCount * static_cast<int32_t>(sizeof(intptr_t)), 0, 1, nullptr));
+    // Pool blocks are 4-byte aligned; the items may hold pointers, so they start on 8 bytes.
+    itemMemory = Mem_Alloc(lineCount * static_cast<int32_t>(sizeof(intptr_t)) + 8, 0, 1, nullptr);
+    if (itemMemory)
+      items = reinterpret_cast<intptr_t*>((reinterpret_cast<uintptr_t>(itemMemory) + 7) & ~uintptr_t{7});
     flags = static_cast<uint8_t*>(Mem_Alloc(lineCount, 0, 1, nullptr));
+    if (!items || !flags) lineCount = 0;
   }
   Clear();
   next = TextWindows;
@@ -41,7 +45,7 @@ CTextWindow::~CTextWindow() {
   else if (TextWindows == this)
     TextWindows = next;
   if (next) next->previous = previous;
-  if (items) Mem_Free(items);
+  if (itemMemory) Mem_Free(itemMemory);
   if (flags) Mem_Free(flags);
 }
 

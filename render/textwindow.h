@@ -49,6 +49,7 @@ class CTextWindow : public CBase {
 
  private:
   int32_t lineCount;
+  void* itemMemory = nullptr;  // the pool block the items sit in
   bool CheckLine(int line) const;
   void Put(int line, intptr_t item, bool number);
   void ScrollUp();
