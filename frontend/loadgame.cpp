@@ -6,6 +6,7 @@
 #include "objects/bit.h"
 #include "objects/trigger.h"
 #include "render/dbuffer.h"
+#include "render/dynamiclogo.h"
 #include "skater/rail.h"
 
 int GLoadAborted;
@@ -28,6 +29,8 @@ void front_loadgame() {
   LoadDemo();
   for (void*& picture : GHudPictures)
     if (!picture) picture = Mem_Alloc(64, 0, 1, nullptr);
+  // The level's textures are in place: the sponsor boards take the skaters' logos.
+  DynamicLogo_ReplaceLogos();
 }
 
 void LoadScreen_Update() {}

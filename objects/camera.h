@@ -41,4 +41,6 @@ class CCamera : public CGameObject {
 
 // Seeds the camera's own random generator.
 void Camera_SeedRandom(int seed);
+// The generator's next value, 0 to n - 1.
+int Camera_Random(int n);
 extern int CameraRandomSeed;

@@ -10,6 +10,8 @@ struct SSkaterProfile {
   int stance;       // 0: the stance flag is set
   const char* models[2];     // costume model file base names
   const char* lowModels[2];  // their low-detail versions
+  const char* const* logos;  // sponsor logo file names, zero-terminated; the digit before the
+                             // extension gives the width class ('1' to '4')
 };
 
 extern SSkaterProfile GSkaterProfiles[];
@@ -32,6 +34,8 @@ class CSkaterManager {
 
 extern CSkaterManager GSkaterManager;
 
+// The roster row of the skater selected for a player slot (-1 is slot 0).
+int Get_Selected_Skater(int slot);
 const char* Get_Skater_Model(int skater, int costume);
 const char* Get_Skater_LowModel(int skater, int costume);
 // Index 0..18 of the model part with that id in the skater's part order.
