@@ -93,8 +93,10 @@ void RotateByMatrix(SMatrix* m, const int16_t (&r)[3][3]) {
   RotateByColumns(m, columns);
 }
 
-// dst = (the loaded matrix) x src, column by column through a coprocessor operation.
-void MulByColumns(const SMatrix* src, SMatrix* dst, void (*op)()) {
+// dst = (the loaded matrix) x src, column by column through a coprocessor operation (a
+// template argument, so that the inline operation is expanded in place).
+template <void (*op)()>
+void MulByColumns(const SMatrix* src, SMatrix* dst) {
   for (int j = 0; j < 3; j++) {
     GteIR[0] = src->m[0][j];
     GteIR[1] = src->m[1][j];
@@ -104,6 +106,16 @@ void MulByColumns(const SMatrix* src, SMatrix* dst, void (*op)()) {
     dst->m[1][j] = GteIR[1];
     dst->m[2][j] = GteIR[2];
   }
+}
+
+// Row r of m = IR after rotating Vr (V0, V1, V2 in turn).
+void RotateV012Into(int16_t (&m)[3][3]) {
+  Gte_RotateV0();
+  std::memcpy(m[0], GteIR, sizeof m[0]);
+  Gte_RotateV1();
+  std::memcpy(m[1], GteIR, sizeof m[1]);
+  Gte_RotateV2();
+  std::memcpy(m[2], GteIR, sizeof m[2]);
 }
 
 void LoadVector(int16_t (&reg)[3], int16_t x, int16_t y, int16_t z) {
@@ -201,11 +213,11 @@ void GeomFloat_TransposeRotation(const SMatrix* src, SMatrix* dst) {
 }
 
 void Geom_MulRotationByMatrix(const SMatrix* src, SMatrix* dst) {
-  MulByColumns(src, dst, Gte_RotateIR);
+  MulByColumns<Gte_RotateIR>(src, dst);
 }
 
 void Geom_MulLightByMatrix(const SMatrix* src, SMatrix* dst) {
-  MulByColumns(src, dst, Gte_MulLightMatrixIR);
+  MulByColumns<Gte_MulLightMatrixIR>(src, dst);
 }
 
 void Geom_ScaleMatrixColumns(const CShortVector& scale, SMatrix* m) {
@@ -224,12 +236,22 @@ void Geom_ScaleMatrixColumns(const CShortVector& scale, SMatrix* m) {
 
 void GeomFloat_MulRotation(SMatrix* out, const SMatrix* a, const SMatrix* b) {
   int16_t r[3][3];
+#if QV_GTE_SSE2
+  // Column j of the product is a times column j of b: the coprocessor's row sums, shifted,
+  // each kept to its low 16 bits.
+  for (int j = 0; j < 3; j++) {
+    const int16_t column[3] = {b->m[0][j], b->m[1][j], b->m[2][j]};
+    const __m128i sums = _mm_srai_epi32(qvgte::sse2::RowSums(a->m, column), 12);
+    r[0][j] = static_cast<int16_t>(_mm_extract_epi16(sums, 0));
+    r[1][j] = static_cast<int16_t>(_mm_extract_epi16(sums, 2));
+    r[2][j] = static_cast<int16_t>(_mm_extract_epi16(sums, 4));
+  }
+#else
   for (int i = 0; i < 3; i++)
-    for (int j = 0; j < 3; j++) {
-      const int32_t sum = a->m[i][0] * b->m[0][j] + a->m[i][1] * b->m[1][j] +
-                          a->m[i][2] * b->m[2][j];
-      r[i][j] = static_cast<int16_t>(sum >> 12);
-    }
+    for (int j = 0; j < 3; j++)
+      r[i][j] = static_cast<int16_t>(qvgte::portable::RowSum(a->m, i, b->m[0][j], b->m[1][j],
+                                                              b->m[2][j]) >> 12);
+#endif
   LoadRotation(out->m, r);
 }
 
@@ -243,13 +265,7 @@ void Geom_ComposeShortMatrix(SShortMatrix* out, const SShortMatrix* a, const SSh
   LoadVector(GteV1, b->m[1][0], b->m[1][1], b->m[1][2]);
   LoadVector(GteV2, b->m[2][0], b->m[2][1], b->m[2][2]);
   const int16_t bt[3] = {b->t[0], b->t[1], b->t[2]};
-  void (*const rotate[3])() = {Gte_RotateV0, Gte_RotateV1, Gte_RotateV2};
-  for (int r = 0; r < 3; r++) {
-    rotate[r]();
-    out->m[r][0] = GteIR[0];
-    out->m[r][1] = GteIR[1];
-    out->m[r][2] = GteIR[2];
-  }
+  RotateV012Into(out->m);
   LoadVector(GteIR, bt[0], bt[1], bt[2]);
   Gte_TransformIR();
   out->t[0] = GteIR[0];
@@ -264,13 +280,7 @@ void Geom_RelativeShortMatrix(SShortMatrix* out, const SShortMatrix* a, const SS
   LoadVector(GteV2, b->m[0][2], b->m[1][2], b->m[2][2]);
   const int32_t at[3] = {a->t[0], a->t[1], a->t[2]};
   const int32_t bt[3] = {b->t[0], b->t[1], b->t[2]};
-  void (*const rotate[3])() = {Gte_RotateV0, Gte_RotateV1, Gte_RotateV2};
-  for (int r = 0; r < 3; r++) {
-    rotate[r]();
-    out->m[r][0] = GteIR[0];
-    out->m[r][1] = GteIR[1];
-    out->m[r][2] = GteIR[2];
-  }
+  RotateV012Into(out->m);
   for (int i = 0; i < 3; i++) {
     const int32_t moved =
         (out->m[i][0] * bt[0] + out->m[i][1] * bt[1] + out->m[i][2] * bt[2]) >> 12;

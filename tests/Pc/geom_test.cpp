@@ -345,3 +345,30 @@ TEST(Geom, NormalizeVector) {
   EXPECT_EQ(GeomFloat_NormalizeVector(CVector{0, 40000, 0}, &out), 1600000000);
   EXPECT_EQ(out.y, 4096);
 }
+
+// The integer product against its definition, on random matrices weighted to the 16-bit
+// limits (where the 32-bit sums wrap): row i of a times column j of b, shifted, low 16 bits.
+TEST(Geom, MulRotationMatchesItsDefinition) {
+  uint64_t state = 7;
+  auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const uint32_t v = uint32_t(state >> 32);
+    static const int16_t kEdges[] = {-32768, -32767, -1, 0, 1, 4096, 32767};
+    return v % 3 == 0 ? kEdges[(v >> 8) % 7] : int16_t(v >> 16);
+  };
+  for (int round = 0; round < 2000; round++) {
+    SMatrix a{}, b{}, out{};
+    for (int i = 0; i < 3; i++)
+      for (int j = 0; j < 3; j++) {
+        a.m[i][j] = next();
+        b.m[i][j] = next();
+      }
+    GeomFloat_MulRotation(&out, &a, &b);
+    for (int i = 0; i < 3; i++)
+      for (int j = 0; j < 3; j++) {
+        const uint32_t sum = uint32_t(a.m[i][0] * b.m[0][j]) + uint32_t(a.m[i][1] * b.m[1][j]) +
+                             uint32_t(a.m[i][2] * b.m[2][j]);
+        ASSERT_EQ(out.m[i][j], int16_t(int32_t(sum) >> 12)) << round << ": " << i << "," << j;
+      }
+  }
+}

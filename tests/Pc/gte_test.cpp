@@ -412,3 +412,126 @@ TEST(Gte, CountLeadingBits) {
     EXPECT_EQ(GteLeadingZeros, c.count) << c.value;
   }
 }
+
+#if QV_GTE_SSE2
+namespace {
+
+// Register contents for the vector-form check: mostly the limits and their neighbours, where
+// a saturation, a wrap or a clamp decides, and sometimes anything.
+struct SEdgeRandom {
+  uint64_t state;
+  uint32_t Next() {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return uint32_t(state >> 32);
+  }
+  int16_t Short() {
+    static const int16_t kEdges[] = {-32768, -32767, -4096, -1, 0, 1, 4096, 32766, 32767};
+    return Next() % 3 == 0 ? kEdges[Next() % 9] : int16_t(Next());
+  }
+  int32_t Long() {
+    static const int32_t kEdges[] = {INT_MIN, -32769, -32768, -1, 0, 1, 32767, 32768,
+                                     65535,   65536,  INT_MAX};
+    switch (Next() % 4) {
+      case 0: return kEdges[Next() % 11];
+      case 1: return int32_t(Next() % 140000) - 70000;
+      default: return int32_t(Next());
+    }
+  }
+};
+
+void RandomRegisters(SEdgeRandom& r) {
+  for (int16_t(*m)[3][3] : {&GteRotation, &GteLightMatrix, &GteColourMatrix})
+    for (auto& row : *m)
+      for (int16_t& v : row) v = r.Short();
+  for (int16_t(*v)[3] : {&GteV0, &GteV1, &GteV2, &GteIR})
+    for (int16_t& c : *v) c = r.Short();
+  for (int i = 0; i < 3; i++) {
+    GteTranslation[i] = r.Long();
+    GteBackColour[i] = r.Long();
+    GteMAC[i] = r.Long();
+    GteScreenXY[i] = SGteScreenPoint{r.Short(), r.Short()};
+  }
+  for (uint16_t& z : GteScreenZ) z = uint16_t(r.Next());
+  GteProjection = r.Next() % 4 == 0 ? r.Long() : int32_t(r.Next() % 1024);
+  GteScreenOffset[0] = int32_t(r.Next() % 1024) - 512;
+  GteScreenOffset[1] = int32_t(r.Next() % 1024) - 512;
+  // Spare words hold junk, which no result may depend on.
+  GteRegisters.spareRotation = GteRegisters.spareLightMatrix = r.Short();
+  GteRegisters.spareColourMatrix = r.Short();
+  GteRegisters.spareTranslation = GteRegisters.spareBackColour = r.Long();
+}
+
+// The named registers, spare words left out.
+SGteRegisters Named() {
+  SGteRegisters s;
+  std::memcpy(&s, &GteRegisters, sizeof s);
+  s.spareRotation = s.spareLightMatrix = s.spareColourMatrix = s.spareIR = 0;
+  s.spareTranslation = s.spareMac = s.spareBackColour = 0;
+  s.spareScreenXY = 0;
+  return s;
+}
+
+// Runs both forms from the same registers and compares everything they leave.
+void ExpectSameResult(void (*vector)(), void (*plain)(), int round) {
+  SGteRegisters start;
+  std::memcpy(&start, &GteRegisters, sizeof start);
+  vector();
+  const SGteRegisters a = Named();
+  std::memcpy(&GteRegisters, &start, sizeof start);
+  plain();
+  const SGteRegisters b = Named();
+  ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "round " << round;
+}
+
+}  // namespace
+
+// The SSE2 matrix products and projections give exactly the plain integer results, on
+// random registers weighted to the limits, for every matrix, vector, shift and saturation.
+TEST(Gte, VectorFormMatchesPlainIntegerForm) {
+  using namespace qvgte;
+  struct Pair {
+    void (*vector)();
+    void (*plain)();
+  } pairs[] = {
+      {Gte_TransformProjectV0, portable::TransformProjectV0},
+      {Gte_TransformProjectV012, portable::TransformProjectV012},
+      {Gte_RotateV1, [] { portable::MatrixTimes<true, false>(GteRotation, GteV1, nullptr); }},
+      {Gte_RotateIR, [] { portable::MatrixTimes<true, false>(GteRotation, GteIR, nullptr); }},
+      {Gte_TransformIR,
+       [] { portable::MatrixTimes<true, false>(GteRotation, GteIR, GteTranslation); }},
+      {Gte_RotateIRNoShift,
+       [] { portable::MatrixTimes<false, false>(GteRotation, GteIR, nullptr); }},
+      {Gte_MulLightMatrixV1Pos,
+       [] { portable::MatrixTimes<true, true>(GteLightMatrix, GteV1, nullptr); }},
+      {Gte_MulLightMatrixIRAddTR,
+       [] { portable::MatrixTimes<true, false>(GteLightMatrix, GteIR, GteTranslation); }},
+      {Gte_MulColourMatrixIRNoShift,
+       [] { portable::MatrixTimes<false, false>(GteColourMatrix, GteIR, nullptr); }},
+      {Gte_MulColourMatrixV0AddBKPos,
+       [] { portable::MatrixTimes<true, true>(GteColourMatrix, GteV0, GteBackColour); }},
+      {Gte_MulColourMatrixV2AddBK,
+       [] { portable::MatrixTimes<true, false>(GteColourMatrix, GteV2, GteBackColour); }},
+  };
+  SEdgeRandom r{20261219};
+  for (const Pair& p : pairs)
+    for (int round = 0; round < 20000; round++) {
+      RandomRegisters(r);
+      ExpectSameResult(p.vector, p.plain, round);
+      if (HasFatalFailure()) return;
+    }
+
+  // A vertex on the projection plane, behind it, and sums that overflow 32 bits.
+  std::memset(&GteRegisters, 0, sizeof GteRegisters);
+  SetVec(GteRotation[0], -32768, -32768, -32768);
+  SetVec(GteRotation[1], 32767, 32767, 32767);
+  SetVec(GteRotation[2], 0, 0, -32768);
+  GteProjection = 1000;
+  for (int z : {-32768, -1, 0, 1, 32767}) {
+    SetVec(GteV0, -32768, -32768, z);
+    SetVec(GteV1, 32767, -32768, z);
+    SetVec(GteV2, 0, 0, z);
+    ExpectSameResult(Gte_TransformProjectV012, portable::TransformProjectV012, z);
+    ExpectSameResult(Gte_TransformProjectV0, portable::TransformProjectV0, z);
+  }
+}
+#endif
