@@ -24,6 +24,10 @@
 #define QV_GTE_SSE2 1
 #endif
 
+// The hot operations are expanded in their callers even where the compiler would judge them
+// too long to.
+#define QV_GTE_HOT inline __attribute__((always_inline))
+
 // One screen point: x in the low 16 bits, y in the high 16 bits of the 32-bit word.
 struct SGteScreenPoint {
   int16_t x;
@@ -117,7 +121,7 @@ namespace qvgte {
 
 // The clamps are minimum and maximum (conditional moves): the hot loops feed them values on
 // both sides of a limit, which branches would mispredict.
-inline int32_t Clamp(int32_t v, int32_t low, int32_t high) {
+QV_GTE_HOT int32_t Clamp(int32_t v, int32_t low, int32_t high) {
   v = v < low ? low : v;
   return v > high ? high : v;
 }
@@ -125,7 +129,7 @@ inline int16_t ClampSigned(int32_t v) { return static_cast<int16_t>(Clamp(v, -32
 inline int16_t ClampPositive(int32_t v) { return static_cast<int16_t>(Clamp(v, 0, 32767)); }
 
 // (GteProjection << 12) / z for a depth of 1..65535, truncated toward zero.
-inline int32_t ProjectionScale(int32_t z) {
+QV_GTE_HOT int32_t ProjectionScale(int32_t z) {
   return static_cast<int32_t>(static_cast<uint32_t>(GteProjection) << 12) / z;
 }
 
@@ -209,7 +213,7 @@ namespace sse2 {
 // for -32768 * -32768 twice, and then wraps as the 32-bit sum does. The vector is read one
 // 16-bit register at a time, as callers write it (a wider read across separate writes would
 // wait for them to reach the cache).
-inline __m128i RowSums(const int16_t (&m)[3][3], const int16_t (&v)[3]) {
+QV_GTE_HOT __m128i RowSums(const int16_t (&m)[3][3], const int16_t (&v)[3]) {
   const __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&m[0][0])));
   const __m128 b = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&m[0][1])));
   // a = (11 12)(13 21)(22 23)(31 32), b = (12 13)(21 22)(23 31)(32 33).
@@ -225,12 +229,12 @@ inline __m128i RowSums(const int16_t (&m)[3][3], const int16_t (&v)[3]) {
 }
 
 // A three-element register with its spare word.
-inline __m128i Load4(const int32_t (&r)[3]) {
+QV_GTE_HOT __m128i Load4(const int32_t (&r)[3]) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&r[0]));
 }
 
 // MAC = lanes 0..2, IR = MAC saturated to 16 bits (signed: the packing instruction's own).
-inline __m128i StoreAccumulators(__m128i mac) {
+QV_GTE_HOT __m128i StoreAccumulators(__m128i mac) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(&GteMAC[0]), mac);
   const __m128i ir = _mm_packs_epi32(mac, mac);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(&GteIR[0]), ir);
@@ -238,7 +242,8 @@ inline __m128i StoreAccumulators(__m128i mac) {
 }
 
 template <bool Shift, bool Positive>
-inline void MatrixTimes(const int16_t (&m)[3][3], const int16_t (&v)[3], const int32_t (*add)[3]) {
+QV_GTE_HOT void MatrixTimes(const int16_t (&m)[3][3], const int16_t (&v)[3],
+                            const int32_t (*add)[3]) {
   __m128i s = RowSums(m, v);
   if (Shift) s = _mm_srai_epi32(s, 12);
   if (add) s = _mm_add_epi32(s, Load4(*add));
@@ -248,11 +253,11 @@ inline void MatrixTimes(const int16_t (&m)[3][3], const int16_t (&v)[3], const i
 }
 
 // TR + RT x v, shifted (MAC in lanes 0..2).
-inline __m128i Transform(const int16_t (&v)[3]) {
+QV_GTE_HOT __m128i Transform(const int16_t (&v)[3]) {
   return _mm_add_epi32(_mm_srai_epi32(RowSums(GteRotation, v), 12), Load4(GteTranslation));
 }
 
-inline int32_t Lane2(__m128i v) {
+QV_GTE_HOT int32_t Lane2(__m128i v) {
   return _mm_cvtsi128_si32(_mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 2, 2)));
 }
 
@@ -260,7 +265,7 @@ inline int32_t Lane2(__m128i v) {
 // portable::TransformProjectVertex does; the packed point is in lanes 0 and 2 (zero for depth
 // 0). The screen clamp of the 16-bit saturated value equals the clamp of the full value, the
 // limits being inside 16 bits.
-inline __m128i Project(int32_t mac3, __m128i ir, uint16_t* depth, int32_t low) {
+QV_GTE_HOT __m128i Project(int32_t mac3, __m128i ir, uint16_t* depth, int32_t low) {
   const int32_t d = Clamp(mac3, 0, 65535);
   *depth = static_cast<uint16_t>(d);
   if (d == 0) return _mm_setzero_si128();
@@ -277,7 +282,7 @@ inline __m128i Project(int32_t mac3, __m128i ir, uint16_t* depth, int32_t low) {
                        _mm_set1_epi16(1023));
 }
 
-inline void TransformProjectV0() {
+QV_GTE_HOT void TransformProjectV0() {
   // MAC3 once more in plain integers: the depth and the division wait for it and start
   // sooner that way than through the vector unit.
   const int32_t mac3 =
@@ -289,7 +294,7 @@ inline void TransformProjectV0() {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(&GteScreenXY[0]), _mm_slli_epi64(point, 32));
 }
 
-inline void TransformProjectV012() {
+QV_GTE_HOT void TransformProjectV012() {
   GteScreenZ[0] = 0;
   const __m128i mac0 = Transform(GteV0), mac1 = Transform(GteV1), mac2 = Transform(GteV2);
   const __m128i ir0 = _mm_packs_epi32(mac0, mac0), ir1 = _mm_packs_epi32(mac1, mac1);
@@ -307,7 +312,8 @@ inline void TransformProjectV012() {
 
 #if QV_GTE_SSE2
 template <bool Shift, bool Positive>
-inline void MatrixTimes(const int16_t (&m)[3][3], const int16_t (&v)[3], const int32_t (*add)[3]) {
+QV_GTE_HOT void MatrixTimes(const int16_t (&m)[3][3], const int16_t (&v)[3],
+                            const int32_t (*add)[3]) {
   sse2::MatrixTimes<Shift, Positive>(m, v, add);
 }
 #else
@@ -457,8 +463,8 @@ inline void Gte_MulRotationSelect(int32_t shift, int32_t matrix, int32_t vector,
 
 // Projection and scalar operations.
 #if QV_GTE_SSE2
-inline void Gte_TransformProjectV0() { qvgte::sse2::TransformProjectV0(); }
-inline void Gte_TransformProjectV012() { qvgte::sse2::TransformProjectV012(); }
+QV_GTE_HOT void Gte_TransformProjectV0() { qvgte::sse2::TransformProjectV0(); }
+QV_GTE_HOT void Gte_TransformProjectV012() { qvgte::sse2::TransformProjectV012(); }
 #else
 inline void Gte_TransformProjectV0() { qvgte::portable::TransformProjectV0(); }
 inline void Gte_TransformProjectV012() { qvgte::portable::TransformProjectV012(); }
