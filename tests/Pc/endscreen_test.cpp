@@ -17,6 +17,8 @@
 #include "Pc/d3dpoly.h"
 #include "Pc/display.h"
 #include "Pc/endscreen.h"
+#include "Pc/hostfile.h"
+#include "Pc/pack.h"
 #include "Pc/pcinput.h"
 #include "Pc/winmain.h"
 #include "core/fileio.h"
@@ -315,4 +317,19 @@ TEST(EndScreenWholeProgram, QuittingShowsTheClosingScreenUntilQ) {
   ASSERT_NE(left, std::string::npos) << log;
   EXPECT_NE(log.find("Compiled as Demodisk", left), std::string::npos);
   EXPECT_EQ(log.find("demobgd1.bmp"), std::string::npos) << log;  // the picture was found
+}
+
+// A damaged picture is refused by the texture table: the screen shows no picture but its areas
+// and keys still work.
+TEST_F(EndScreen, ADamagedPictureLeavesTheScreenWorking) {
+  PKR_UnloadPack(PackPath);
+  qvtest::WriteBytes("Demo.pkr", qvtest::BuildPackImage({{"data/", "DEMOBGD1.BMP", qvtest::Bytes("BM and nothing more")}}));
+  FileIO_Init();
+  Script = {{0, 50, 110, 0}, {1, 480, 220, 1}};
+  PcSys_RunDemoEndScreen();
+  EXPECT_EQ(LastFrame, 1);
+  ASSERT_EQ(Bars.size(), 1u);
+  ASSERT_EQ(Bars[0].size(), 1u);
+  EXPECT_TRUE(Bars[0][0] == (SDemoEndRect{11, 140, 128, 1}));
+  EXPECT_NE(Log().find("BMP demobgd1.bmp refused"), std::string::npos);
 }
