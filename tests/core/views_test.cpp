@@ -13,7 +13,9 @@
 #include "core/spool.h"
 #include "core/views.h"
 #include "frontend/front.h"
+#include "modes/career.h"
 #include "modes/netgame.h"
+#include "modes/tag.h"
 #include "objects/camera.h"
 #include "objects/gameobject.h"
 #include "objects/trigger.h"
@@ -21,6 +23,7 @@
 #include "render/fade.h"
 #include "render/model.h"
 #include "render/ordertable.h"
+#include "render/rect.h"
 #include "render/services.h"
 #include "skater/ruvak.h"
 #include "tests/support/psxsupport.h"
@@ -544,6 +547,58 @@ TEST_F(Views, TheCabAndBullRegionsAndTheTrackStepTheirAnimationsEachFrame) {
   EXPECT_EQ(Regions[track].colourTable[0], 0x11u);
   GTrackRegion = -1;
   GameVblanks = 0;
+}
+
+TEST_F(Views, InTagTheItemsObjectPointsFromTheViewOfItTowardsTheOtherSkater) {
+  CRuvak* it = Skater(0, 0, 0);
+  CRuvak* other = Skater(1, 0, 0);
+  other->mPos[0] = 1000 << 12;
+  other->mPos[2] = 0;
+  auto* camera = new CCamera(it);
+  objects.push_back(camera);
+  camera->mPos[2] = -1000 << 12;  // behind "it", looking along +z
+  it->mCamera = camera;
+  auto* items = new CItemsObject(0, 0);
+  pItemsObject = items;
+  GNumPlayers = 2;
+  Buffers();
+  GGameType = 9;
+  TagState = 2;
+  TagIt = it;
+  GameFrozen = 1;  // the camera stays where it was put
+  items->mAngles[1] = 5;
+  RenderFrame();
+  // Towards +z from the view is angle 0; towards +x from "it" is 1024: the yaw is -1024.
+  EXPECT_NEAR(items->mAngles[1], 3072, 1);  // the arc tangent truncates
+  // Drawn from its own camera, re-aimed for it.
+  EXPECT_NE(M3dCamera, &GViewCameras[0]);
+  // Not while the chase is off, nor when the viewer is not "it".
+  for (int round = 0; round < 2; round++) {
+    items->mAngles[1] = 5;
+    TagState = round == 0 ? 1 : 2;
+    TagIt = round == 0 ? it : other;
+    NewFrame();
+    RenderFrame();
+    EXPECT_EQ(items->mAngles[1], 5) << round;
+  }
+  GameFrozen = 0;
+  TagState = 0;
+  TagIt = nullptr;
+  pItemsObject = nullptr;
+  delete items;
+}
+
+TEST_F(Views, TheWireframeCheatDrawsTheViewInDebugModeOne) {
+  EnvItem(0, 0, 1000);
+  Career_SetCheat(CHEAT_WIREFRAME, 1, 0);
+  RenderFrame();
+  EXPECT_EQ(M3dDebugMode, 1);
+  int lines = 0;
+  for (int e = 0; e < DB_VIEW_TABLE_LENGTH; e++)
+    for (SPrimHeader* h : At(&View(0)[e])) lines += h->code == PRIM_LINE;
+  EXPECT_EQ(lines, 4);  // the square's outline
+  Career_SetCheat(CHEAT_WIREFRAME, 0, 0);
+  M3dDebugMode = 0;
 }
 
 }  // namespace
