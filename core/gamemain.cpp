@@ -335,8 +335,7 @@ void CreateSkaters() {
     int slot = (i == 1 || horseSecond) ? 1 : 0;
     skater->mRosterId = GSkaterManager.GetSkater(slot);
     QV_SERVICE(NETGAME_SetupPlayer, skater);
-    CCamera* camera = new CCamera(skater);
-    camera->mPlayerCamera = 1;
+    CCamera* camera = new CCamera(skater, static_cast<int16_t>(i));
     skater->mCamera = camera;
     int costume = GSkaterManager.GetCostume(GGameType == kGameTypeHorse ? GHorsePlayer : i);
     const char* model = count == 2 ? Get_Skater_LowModel(skater->mRosterId, costume)
@@ -465,7 +464,7 @@ void Video_Startup() {
     return;
   }
   QASSERT(GSkaters[0], "No skaters when starting replay in Video_Startup()");
-  if (GSkaters[0] && GSkaters[0]->mCamera && GSkaters[0]->mCamera->PlaysHeatIntro()) return;
+  if (GSkaters[0] && GSkaters[0]->mCamera && GSkaters[0]->mCamera->InHeatIntro()) return;
   for (int i = 0; i < 2; i++) {
     CRuvak* s = GSkaters[i];
     if (!s) continue;

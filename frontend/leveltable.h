@@ -13,6 +13,8 @@ struct SLevelInfo {
   uint8_t bigCheer;               // non-zero: big combos also play the big cheer or groan
   int32_t extraPrimMemory[2];     // bytes added to each display buffer's primitives, 1 and 2 players
   int32_t levelMovie;             // non-zero: the level's in-level movie screen runs
+  int16_t heatIntroAngles[3];     // the heat intro's start view: x, y, z rotation angles
+  int32_t heatIntroPoint[3];      // where the heat intro's camera travels from, whole units
 };
 
 constexpr int LEVEL_TABLE_ROWS = 3;

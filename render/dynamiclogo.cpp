@@ -18,25 +18,10 @@ const uint32_t DynamicLogoPlaceholders[13] = {0x608D2937, 0x1151121A, 0xE80D5664
                                               0x8F9C07C3, 0x72F76064, 0xF207A90C, 0xF210CC10, 0x177367BF,
                                               0x477B70C5, 0x2CBC3CD0, 0};
 
-// Until the skater manager and the camera provide them: the roster row selected for a player
-// slot (-1 is slot 0), and the camera's generator, seeded from the seed the camera was given.
+// Until the skater manager provides it: the roster row selected for a player slot (-1 is
+// slot 0).
 QV_DEFAULT int Get_Selected_Skater(int slot) { return GSkaterManager.GetSkater(slot < 0 ? 0 : slot); }
 
-QV_DEFAULT int Camera_Random(int n) {
-  static int32_t a, b, c, seededWith;
-  static bool seeded = false;
-  if (!seeded || seededWith != CameraRandomSeed) {
-    a = 0x12B9B0A1;
-    b = 0x0AA2FB3F;
-    c = seededWith = CameraRandomSeed;
-    seeded = true;
-  }
-  const int32_t d = b + a * c;
-  c = d;
-  a = (a ^ d) + (d >> 4);
-  b = b + (d >> 3) - 0x10101010;
-  return static_cast<int>((static_cast<int64_t>(n) * (d & 0xFFFF)) >> 16);
-}
 
 namespace {
 

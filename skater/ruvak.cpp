@@ -12,6 +12,14 @@ CRuvak::CRuvak() {
   RuvakCount++;
   QASSERT(RuvakCount < 3, "3 or more CRuvaks");
   mForward = CVector{0, 0, -4096};
+  mSide = CVector{4096, 0, 0};
+  mUp = CVector{0, -4096, 0};
+  const CVector* columns[3] = {&mSide, &mUp, &mForward};
+  for (int j = 0; j < 3; j++) {
+    mMatrix.m[0][j] = static_cast<int16_t>(columns[j]->x);
+    mMatrix.m[1][j] = static_cast<int16_t>(columns[j]->y);
+    mMatrix.m[2][j] = static_cast<int16_t>(columns[j]->z);
+  }
 }
 
 CRuvak::~CRuvak() {
