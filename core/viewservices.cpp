@@ -4,9 +4,6 @@
 
 #define QV_DEFAULT __attribute__((weak))
 
-QV_DEFAULT int32_t CamViewDistance = 290;
-QV_DEFAULT int32_t CamViewPitch = 150;
-QV_DEFAULT int32_t CamViewHeight = -108;
 QV_DEFAULT int GTrackRegion = -1;
 
 namespace {

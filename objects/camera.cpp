@@ -133,11 +133,11 @@ STripodInfo TripodInfo(CGameObject* tripod) {
   if (t.skater) {
     t.state = t.skater->mPhysicsState;
     t.up = t.skater->mUp;
-    t.matrix = t.skater->mMatrix;
-    t.vert = t.skater->mVertFlag;
+    t.matrix = t.skater->mOrientation;
+    t.vert = t.skater->mVert;
     t.bailing = t.skater->mBailing;
-    t.launched = t.skater->mLaunched;
-    t.trick = t.skater->mTrickFlag;
+    t.launched = t.skater->mLaunch;
+    t.trick = t.skater->mTrickInProgress;
   }
   return t;
 }

@@ -27,20 +27,15 @@ extern SViewCamera GViewCameras[2];
 // The player index of the camera that ran last.
 extern int32_t GCurrentCameraIndex;
 
-// The camera view settings: follow distance (whole units), pitch (angle) and height (whole
-// units, negative = above). The view renderer writes them every frame that is not frozen.
+// The camera view settings shared by every camera: follow distance (whole units), pitch
+// (angle) and height (whole units, negative = above). The view renderer writes them every
+// frame that is not frozen; replay camera points set their own.
 extern int32_t CamViewDistance;
 extern int32_t CamViewPitch;
 extern int32_t CamViewHeight;
 
 // The record of the view being drawn (GCurrentCameraIndex, 0 when out of range).
 SViewCamera& Cam_CurrentView();
-
-// The three camera view settings shared by every camera: follow distance (whole units),
-// pitch (angle) and height (whole units, negative = above the tripod).
-extern int32_t CamViewDistance;
-extern int32_t CamViewPitch;
-extern int32_t CamViewHeight;
 
 // Cameras constructed less cameras destroyed.
 extern int32_t CameraCount;

@@ -16,9 +16,9 @@ CRuvak::CRuvak() {
   mUp = CVector{0, -4096, 0};
   const CVector* columns[3] = {&mSide, &mUp, &mForward};
   for (int j = 0; j < 3; j++) {
-    mMatrix.m[0][j] = static_cast<int16_t>(columns[j]->x);
-    mMatrix.m[1][j] = static_cast<int16_t>(columns[j]->y);
-    mMatrix.m[2][j] = static_cast<int16_t>(columns[j]->z);
+    mOrientation.m[0][j] = static_cast<int16_t>(columns[j]->x);
+    mOrientation.m[1][j] = static_cast<int16_t>(columns[j]->y);
+    mOrientation.m[2][j] = static_cast<int16_t>(columns[j]->z);
   }
 }
 

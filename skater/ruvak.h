@@ -38,13 +38,12 @@ class CRuvak : public CSuper {
   CVector mForward;  // the facing axis (the first axis vector), 4096 = 1.0
   CVector mSide;     // the side axis
   CVector mUp;       // the up axis; y above 100 means turned over
-  SMatrix mMatrix;   // orientation: columns side, up, facing
-  int32_t mVertFlag;     // non-zero while riding a vert face
-  int32_t mBailing;      // non-zero while a bail runs
-  int32_t mLaunched;     // set when the skater leaves the ground, a rail or a wall
-  int32_t mTrickFlag;    // set while a grind or a trick script runs
-  int32_t mVertAirCount; // raised by the camera
-  int16_t mFreeFrames;   // updates without ground contact
+  int32_t mVert;             // non-zero while riding a vert face
+  int32_t mLaunch;           // set when the skater leaves the ground, a rail or a wall
+  int32_t mTrickInProgress;  // set while a grind or a trick script runs
+  // The skater's axes are read by the camera; the orientation matrix is CSuper::mOrientation.
+  int32_t mVertAirCount;     // raised by the camera
+  int16_t mFreeFrames;       // updates without ground contact
   int32_t mRunStart;  // GGameClock when the run started
   int32_t mRunTime;   // ticks of GGameClock the run lasts
   uint8_t mStanceFlags;  // bit 1: the stance flag

@@ -75,7 +75,7 @@ TEST_F(AvoidTest, GroundLineTiltsNearTheFloor) {
   for (const Case& k : cases) {
     At(1000, k.y, 1000);
     skater->mPhysicsState = k.state;
-    skater->mVertFlag = k.vert;
+    skater->mVert = k.vert;
     camera->mSlotValue[2] = camera->mSlotPrevious[2] = 0;
     NextPhase(2, 0);
     camera->AvoidCollisions();
@@ -88,7 +88,7 @@ TEST_F(AvoidTest, GroundLineTiltsNearTheFloor) {
 TEST_F(AvoidTest, OnVertTheLineAlongTheCamerasDownAxisCountsCameraFacesOnly) {
   // The goal rolled a quarter turn: the camera's down axis points along -x, at the camera
   // wall 60 units away. Closeness (520 / 580)^2 = 3291, x 300 >> 12 = 241.
-  skater->mVertFlag = 1;
+  skater->mVert = 1;
   skater->mPhysicsState = PHYS_VERT;
   At(660, -100, 1000);
   Quat_RotationZ(&camera->mGoal, -1024);
@@ -273,7 +273,7 @@ TEST_F(CameraTest, VertAirLooksStraightDown) {
   // Up a vert face: the skater's up axis lies flat.
   s->mPhysicsState = PHYS_VERT;
   s->mUp = CVector{0, 0, -4096};
-  s->mLaunched = 1;
+  s->mLaunch = 1;
   Ride(s, c, 1, CVector{0, -20480, 0});
   EXPECT_TRUE(c->mVertHeadingOn);
   EXPECT_EQ(s->mVertAirCount, 1);

@@ -35,9 +35,9 @@ inline CRuvak* Skater(int player, CVector at) {
   s->mUp = CVector{0, -4096, 0};
   const CVector* columns[3] = {&s->mSide, &s->mUp, &s->mForward};
   for (int j = 0; j < 3; j++) {
-    s->mMatrix.m[0][j] = static_cast<int16_t>(columns[j]->x);
-    s->mMatrix.m[1][j] = static_cast<int16_t>(columns[j]->y);
-    s->mMatrix.m[2][j] = static_cast<int16_t>(columns[j]->z);
+    s->mOrientation.m[0][j] = static_cast<int16_t>(columns[j]->x);
+    s->mOrientation.m[1][j] = static_cast<int16_t>(columns[j]->y);
+    s->mOrientation.m[2][j] = static_cast<int16_t>(columns[j]->z);
   }
   s->mPhysicsState = PHYS_GROUND;
   return s;
