@@ -1,8 +1,13 @@
 // The primitive renderer on the display device: one frame whose primitive area is full, drawn
 // at 640 by 480 (about 23,000 small flat triangles, or about 2,900 PC polygons). Each frame is
-// cleared, walked, ended and flipped, then the back buffer is locked so the drawing has finished.
-// Each case runs batched (argument 1) and with one OpenGL draw per primitive (argument 0).
+// cleared, walked, ended and flipped, then the frame just shown is read back (a lock of the
+// primary surface), so that its drawing has finished before the next frame starts. Each case
+// runs batched (argument 1) and with one OpenGL draw per primitive (argument 0), with the same
+// frame work in both. Counters: the OpenGL draws of one frame, and the processor time of one
+// frame over all threads (the software rasteriser's threads included), which shows the drawing
+// work apart from how busy the machine is.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +31,8 @@ bool SetUpDisplay() {
   if (ready) return true;
   Mem_CreatePool();
   Init_SplitHeaps(16);
-  if (!qvbench::OpenDisplay("QuarvelBench")) return false;
+  // The display device of another benchmark of the process is used as it is.
+  if (!pD3DDevice && !qvbench::OpenDisplay("QuarvelRenderBench")) return false;
   D3dpoly_Init();
   Db_Init(0, 0, 1);
   ready = true;
@@ -92,10 +98,19 @@ void DrawFrame() {
   D3dfunc_ClearViewport(255, 0, 0, 0);
   D3dpoly_DrawOTag(pDoubleBuffer->OT + (Db_GetOTLength() - 1));
   D3dfunc_EndSceneAndFlip();
+  // After the flip the primary surface holds this frame.
   DDSURFACEDESC2 desc = {};
   desc.dwSize = sizeof(desc);
-  if (pBackBuffer->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr) == DD_OK)
-    pBackBuffer->Unlock(nullptr);
+  if (pPrimarySurface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr) == DD_OK)
+    pPrimarySurface->Unlock(nullptr);
+}
+
+// Processor time of the whole process (every thread), in milliseconds.
+double ProcessCpuMs() {
+  rusage use = {};
+  getrusage(RUSAGE_SELF, &use);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(use.ru_utime) + ms(use.ru_stime);
 }
 
 // Argument 1: batched in the layer; 0: one draw per DrawPrimitive call.
@@ -110,10 +125,13 @@ void Run(benchmark::State& state, int (*fill)()) {
   int before = DDraw_DrawCallCount();
   DrawFrame();
   int draws = DDraw_DrawCallCount() - before;
+  double cpu = ProcessCpuMs();
   for (auto _ : state) DrawFrame();
+  cpu = ProcessCpuMs() - cpu;
   DDraw_SetBatching(1);
   state.counters["primitives"] = count;
   state.counters["draws_per_frame"] = draws;
+  state.counters["cpu_ms_all_threads"] = cpu / static_cast<double>(state.iterations());
 }
 
 void BM_FrameFlatTriangles(benchmark::State& state) { Run(state, FillFlatTriangles); }

@@ -92,8 +92,15 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 28, "batch vertex layout");
 
-// Gathered vertices beyond this are drawn at once.
-constexpr size_t kBatchLimit = 65536;
+// Gathered vertices beyond this are drawn at once. Batches are plain vertex arrays (no index
+// range to respect), so the limit only bounds the gathering memory (28 MB); a full primitive
+// area of the smallest records stays well below it, so a frame in one state is one draw.
+constexpr size_t kBatchLimit = size_t(1) << 20;
+
+// The vertex buffer's storage: batches are written one after another into it, and it is renewed
+// (the old storage left to the driver for the draws that still read it) when the next batch does
+// not fit, so no write waits for an earlier draw and no frame allocates storage per batch.
+constexpr size_t kStreamBytes = size_t(4) << 20;
 
 GLenum BlendFactor(DWORD b) {
   switch (b) {
@@ -426,19 +433,16 @@ class Device final : public IDirect3DDevice7 {
   void Flush() {
     if (mPending.empty()) return;
     if (!GlReady() || !mTarget || !mTarget->target) {
-      mPending.clear();
+      ClearPending();
       return;
     }
-    Display& d = gDisplay;
     BindTarget();
-    ApplyState();
-    glBindVertexArray(d.vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, d.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mPending.size() * sizeof(Vertex)),
-                 mPending.data(), GL_STREAM_DRAW);
-    glDrawArrays(mPendingMode, 0, static_cast<GLsizei>(mPending.size()));
-    DDraw_CountDrawCall();
-    mPending.clear();
+    if (ApplyState()) {
+      GLint first = Upload();
+      glDrawArrays(mPendingMode, first, static_cast<GLsizei>(mPending.size()));
+      DDraw_CountDrawCall();
+    }
+    ClearPending();
   }
 
   bool HasPending() const { return !mPending.empty(); }
@@ -450,7 +454,7 @@ class Device final : public IDirect3DDevice7 {
   }
   void Forget(Surface* s) {
     if (mTarget == s) {
-      mPending.clear();
+      ClearPending();
       mTarget = nullptr;
     }
     for (auto*& t : mTextures)
@@ -485,6 +489,7 @@ class Device final : public IDirect3DDevice7 {
       if (fvf & D3DFVF_DIFFUSE) memcpy(&v.colour, p + diffuseAt, 4);
       v.u = v.v = 0.0f;
       if (texCount) memcpy(&v.u, p + texAt, 8);
+      if ((v.colour >> 24) != 0xFF) mPendingOpaque = false;
       return v;
     };
     GLenum mode;
@@ -542,38 +547,134 @@ class Device final : public IDirect3DDevice7 {
     }
   }
 
-  void ApplyState() {
+  void ClearPending() {
+    mPending.clear();
+    mPendingOpaque = true;
+  }
+
+  // Writes the gathered vertices into the vertex buffer; the index of the first one there.
+  GLint Upload() {
+    Display& d = gDisplay;
+    size_t bytes = mPending.size() * sizeof(Vertex);
+    glBindVertexArray(d.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, d.vertexBuffer);
+    if (d.vertexBufferUsed + bytes > d.vertexBufferBytes) {
+      d.vertexBufferBytes = std::max(kStreamBytes, bytes);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertexBufferBytes), nullptr,
+                   GL_STREAM_DRAW);
+      d.vertexBufferUsed = 0;
+    }
+    size_t at = d.vertexBufferUsed;
+    // The range is fresh (no draw reads it), so the write need not wait for earlier draws.
+    void* to = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(at),
+                                static_cast<GLsizeiptr>(bytes),
+                                GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT |
+                                    GL_MAP_UNSYNCHRONIZED_BIT);
+    if (!to || (memcpy(to, mPending.data(), bytes), glUnmapBuffer(GL_ARRAY_BUFFER) != GL_TRUE))
+      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
+                      mPending.data());
+    d.vertexBufferUsed = at + bytes;
+    return static_cast<GLint>(at / sizeof(Vertex));
+  }
+
+  // True when every fragment of the gathered primitives has alpha 1, so that blending with
+  // (source alpha, 1 - source alpha) leaves the source colour as it is.
+  bool PendingAlphaIsOne(const ShaderKey& key) const {
+    auto argIsOne = [&](uint8_t a) {
+      bool one;
+      switch (a & D3DTA_SELECTMASK) {
+        case D3DTA_TEXTURE: one = !key.texture; break;  // no texture reads as alpha 1
+        case D3DTA_TFACTOR: one = (mStates[D3DRENDERSTATE_TEXTUREFACTOR] >> 24) == 0xFF; break;
+        case D3DTA_SPECULAR: one = false; break;  // reads as 0
+        default: one = mPendingOpaque; break;     // the diffuse colour
+      }
+      return one && !(a & D3DTA_COMPLEMENT);
+    };
+    switch (key.alphaOp) {
+      case D3DTOP_DISABLE: return mPendingOpaque;
+      case D3DTOP_SELECTARG1: return argIsOne(key.alphaArg1);
+      case D3DTOP_SELECTARG2: return argIsOne(key.alphaArg2);
+      case D3DTOP_MODULATE: return argIsOne(key.alphaArg1) && argIsOne(key.alphaArg2);
+      default: return false;
+    }
+  }
+
+  // Sets every OpenGL state the gathered primitives draw with; false when no program for them
+  // could be made.
+  bool ApplyState() {
     Display& d = gDisplay;
     const DWORD* rs = mStates;
     const DWORD* t0 = mStageStates[0];
     int tw = mTarget->width, th = mTarget->height;
-    glUseProgram(d.program);
+    GLuint tex = mTextures[0] ? mTextures[0]->TextureForDrawing() : 0;
+    ShaderKey key = MakeShaderKey(
+        t0[D3DTSS_COLOROP], t0[D3DTSS_COLORARG1], t0[D3DTSS_COLORARG2], t0[D3DTSS_ALPHAOP],
+        t0[D3DTSS_ALPHAARG1], t0[D3DTSS_ALPHAARG2],
+        rs[D3DRENDERSTATE_ALPHATESTENABLE] ? rs[D3DRENDERSTATE_ALPHAFUNC] : DWORD(D3DCMP_ALWAYS),
+        tex != 0, rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT);
+    ShaderProgram* program = ProgramFor(key);
+    if (!program) return false;
+    glUseProgram(program->program);
+    float invSize[2] = {2.0f / tw, 2.0f / th};
+    DWORD factor = rs[D3DRENDERSTATE_TEXTUREFACTOR];
+    DWORD alphaRef = rs[D3DRENDERSTATE_ALPHAREF] & 255;
+    if (!program->set || memcmp(program->invSize, invSize, sizeof(invSize)) != 0) {
+      glUniform2f(program->uInvSize, invSize[0], invSize[1]);
+      memcpy(program->invSize, invSize, sizeof(invSize));
+    }
+    if (!program->set || program->factor != factor) {
+      glUniform4f(program->uFactor, ((factor >> 16) & 255) / 255.0f, ((factor >> 8) & 255) / 255.0f,
+                  (factor & 255) / 255.0f, (factor >> 24) / 255.0f);
+      program->factor = factor;
+    }
+    if (!program->set || program->alphaRef != alphaRef) {
+      glUniform1f(program->uAlphaRef, static_cast<float>(alphaRef));
+      program->alphaRef = alphaRef;
+    }
+    program->set = true;
     glViewport(0, 0, tw, th);
-    glUniform2f(d.uInvSize, 2.0f / tw, 2.0f / th);
     // Pre-transformed vertices are clipped to the viewport.
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(mViewport.dwX), static_cast<GLint>(mViewport.dwY),
               static_cast<GLsizei>(mViewport.dwWidth), static_cast<GLsizei>(mViewport.dwHeight));
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (mTarget->zBuffer && rs[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE) {
+    // A depth test that always passes and writes nothing is left off.
+    bool depthWrite = rs[D3DRENDERSTATE_ZWRITEENABLE] != 0;
+    GLenum depthFunc = CompareFunc(rs[D3DRENDERSTATE_ZFUNC]);
+    if (mTarget->zBuffer && rs[D3DRENDERSTATE_ZENABLE] != D3DZB_FALSE &&
+        (depthWrite || depthFunc != GL_ALWAYS)) {
       glEnable(GL_DEPTH_TEST);
-      glDepthFunc(CompareFunc(rs[D3DRENDERSTATE_ZFUNC]));
-      glDepthMask(rs[D3DRENDERSTATE_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+      glDepthFunc(depthFunc);
+      glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
     } else {
       glDisable(GL_DEPTH_TEST);
     }
+    // Blending that leaves the source colour as it is (one and zero, or source alpha and its
+    // complement with alpha 1 everywhere) is left off: the pixels are the same and the target
+    // is not read.
+    GLenum src = GL_ONE, dst = GL_ZERO;
     if (rs[D3DRENDERSTATE_ALPHABLENDENABLE]) {
-      glEnable(GL_BLEND);
-      DWORD src = rs[D3DRENDERSTATE_SRCBLEND], dst = rs[D3DRENDERSTATE_DESTBLEND];
-      if (src == D3DBLEND_BOTHSRCALPHA) {
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      } else if (src == D3DBLEND_BOTHINVSRCALPHA) {
-        glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
+      DWORD s = rs[D3DRENDERSTATE_SRCBLEND];
+      if (s == D3DBLEND_BOTHSRCALPHA) {
+        src = GL_SRC_ALPHA;
+        dst = GL_ONE_MINUS_SRC_ALPHA;
+      } else if (s == D3DBLEND_BOTHINVSRCALPHA) {
+        src = GL_ONE_MINUS_SRC_ALPHA;
+        dst = GL_SRC_ALPHA;
       } else {
-        glBlendFunc(BlendFactor(src), BlendFactor(dst));
+        src = BlendFactor(s);
+        dst = BlendFactor(rs[D3DRENDERSTATE_DESTBLEND]);
       }
-    } else {
+      if (src == GL_SRC_ALPHA && dst == GL_ONE_MINUS_SRC_ALPHA && PendingAlphaIsOne(key)) {
+        src = GL_ONE;
+        dst = GL_ZERO;
+      }
+    }
+    if (src == GL_ONE && dst == GL_ZERO) {
       glDisable(GL_BLEND);
+    } else {
+      glEnable(GL_BLEND);
+      glBlendFunc(src, dst);
     }
     // Screen clockwise (y down) is counter-clockwise in OpenGL's reckoning here.
     switch (rs[D3DRENDERSTATE_CULLMODE]) {
@@ -581,22 +682,6 @@ class Device final : public IDirect3DDevice7 {
       case D3DCULL_CCW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
       default: glDisable(GL_CULL_FACE); break;
     }
-    glUniform1i(d.uColorOp, static_cast<GLint>(t0[D3DTSS_COLOROP]));
-    glUniform1i(d.uColorArg1, static_cast<GLint>(t0[D3DTSS_COLORARG1]));
-    glUniform1i(d.uColorArg2, static_cast<GLint>(t0[D3DTSS_COLORARG2]));
-    glUniform1i(d.uAlphaOp, static_cast<GLint>(t0[D3DTSS_ALPHAOP]));
-    glUniform1i(d.uAlphaArg1, static_cast<GLint>(t0[D3DTSS_ALPHAARG1]));
-    glUniform1i(d.uAlphaArg2, static_cast<GLint>(t0[D3DTSS_ALPHAARG2]));
-    glUniform1i(d.uFlat, rs[D3DRENDERSTATE_SHADEMODE] == D3DSHADE_FLAT ? 1 : 0);
-    DWORD f = rs[D3DRENDERSTATE_TEXTUREFACTOR];
-    glUniform4f(d.uFactor, ((f >> 16) & 255) / 255.0f, ((f >> 8) & 255) / 255.0f,
-                (f & 255) / 255.0f, (f >> 24) / 255.0f);
-    glUniform1i(d.uAlphaFunc, rs[D3DRENDERSTATE_ALPHATESTENABLE]
-                                  ? static_cast<GLint>(rs[D3DRENDERSTATE_ALPHAFUNC])
-                                  : D3DCMP_ALWAYS);
-    glUniform1f(d.uAlphaRef, static_cast<float>(rs[D3DRENDERSTATE_ALPHAREF] & 255));
-    GLuint tex = mTextures[0] ? mTextures[0]->TextureForDrawing() : 0;
-    glUniform1i(d.uHasTexture, tex ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex);
     glBindSampler(0, d.sampler);
@@ -606,6 +691,7 @@ class Device final : public IDirect3DDevice7 {
                         t0[D3DTSS_MAGFILTER] == D3DTFG_POINT ? GL_NEAREST : GL_LINEAR);
     glSamplerParameteri(d.sampler, GL_TEXTURE_MIN_FILTER,
                         t0[D3DTSS_MINFILTER] == D3DTFN_POINT ? GL_NEAREST : GL_LINEAR);
+    return true;
   }
 
   ULONG mRefs = 1;
@@ -619,6 +705,7 @@ class Device final : public IDirect3DDevice7 {
   bool mInScene = false;
   std::vector<Vertex> mPending;
   GLenum mPendingMode = GL_TRIANGLES;
+  bool mPendingOpaque = true;  // every gathered vertex has alpha 255
 };
 
 void FlushDeviceFor(Surface* surface) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ddraw/d3d.h"
@@ -35,6 +36,41 @@ struct ColorTarget {
   int width = 0, height = 0;
 };
 
+// What the fragment shader computes, fixed when it is compiled so that the shader holds no
+// branch on state: the stage-0 colour and alpha operations and arguments (D3DTOP_, D3DTA_),
+// the alpha test's comparison (D3DCMP_ALWAYS when the test is off), whether a texture is bound
+// and whether shading is flat. Fields that the operation does not read are 0, so that states
+// which draw alike share one program.
+struct ShaderKey {
+  uint8_t colorOp = 0, colorArg1 = 0, colorArg2 = 0;
+  uint8_t alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
+  uint8_t alphaFunc = 0;
+  bool texture = false, flat = false;
+  uint64_t Packed() const {
+    return uint64_t(colorOp) | uint64_t(colorArg1) << 8 | uint64_t(colorArg2) << 16 |
+           uint64_t(alphaOp) << 24 | uint64_t(alphaArg1) << 32 | uint64_t(alphaArg2) << 40 |
+           uint64_t(alphaFunc) << 48 | uint64_t(texture) << 56 | uint64_t(flat) << 57;
+  }
+};
+
+// The key of a stage-0 state as the shader reads it.
+ShaderKey MakeShaderKey(DWORD colorOp, DWORD colorArg1, DWORD colorArg2, DWORD alphaOp,
+                        DWORD alphaArg1, DWORD alphaArg2, DWORD alphaFunc, bool texture,
+                        bool flat);
+
+// A linked program of one shader key, with its uniforms and the values last given to them.
+struct ShaderProgram {
+  GLuint program = 0;
+  GLint uInvSize = -1, uFactor = -1, uAlphaRef = -1;
+  float invSize[2] = {0, 0};
+  DWORD factor = 0;
+  DWORD alphaRef = 0;
+  bool set = false;  // uniforms not yet given
+};
+
+// The program of a shader key, compiled and linked on first use; nullptr when it cannot be.
+ShaderProgram* ProgramFor(const ShaderKey& key);
+
 struct Display {
   DirectDraw* directDraw = nullptr;
   SDL_Window* window = nullptr;
@@ -46,11 +82,12 @@ struct Display {
   bool fullScreen = false;
   std::string renderer;
   GLint maxTextureSize = 0;
-  // Drawing resources shared by every device.
-  GLuint program = 0, vertexArray = 0, vertexBuffer = 0, sampler = 0;
-  GLint uInvSize = -1, uColorOp = -1, uColorArg1 = -1, uColorArg2 = -1, uAlphaOp = -1,
-        uAlphaArg1 = -1, uAlphaArg2 = -1, uHasTexture = -1, uFlat = -1, uTexture = -1,
-        uFactor = -1, uAlphaFunc = -1, uAlphaRef = -1;
+  // Drawing resources shared by every device: the vertex shader, one program per shader key
+  // (made on first use), and the vertex buffer that batches stream into.
+  GLuint vertexShader = 0, vertexArray = 0, vertexBuffer = 0, sampler = 0;
+  std::unordered_map<uint64_t, ShaderProgram> programs;
+  size_t vertexBufferBytes = 0;  // size of the vertex buffer's storage
+  size_t vertexBufferUsed = 0;   // bytes written since the storage was last renewed
   // Staging for writing host pixels back into a colour target.
   GLuint uploadTexture = 0, uploadFramebuffer = 0;
   int uploadWidth = 0, uploadHeight = 0;

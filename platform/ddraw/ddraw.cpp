@@ -79,15 +79,15 @@ void main() {
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+// The fragment shader after the constants of its key (kColorOp ... kFlat, see ProgramFor):
+// the compiler folds every operation, argument and comparison away, so each state draws with
+// only the arithmetic it needs, and without a discard when the alpha test is off.
+const char* kFragmentShader = R"(
 in vec4 vColour;
 flat in vec4 vFlatColour;
 in vec2 vTexCoord;
-uniform int uColorOp, uColorArg1, uColorArg2, uAlphaOp, uAlphaArg1, uAlphaArg2;
-uniform bool uHasTexture, uFlat;
 uniform sampler2D uTexture;
 uniform vec4 uFactor;
-uniform int uAlphaFunc;
 uniform float uAlphaRef;
 out vec4 fragColour;
 vec4 Arg(int a, vec4 diffuse, vec4 tex) {
@@ -120,15 +120,15 @@ bool Passes(int func, float a, float ref) {
   return true;
 }
 void main() {
-  vec4 diffuse = uFlat ? vFlatColour : vColour;
-  vec4 tex = uHasTexture ? texture(uTexture, vTexCoord) : vec4(0.0, 0.0, 0.0, 1.0);
-  vec4 c = Op(uColorOp, Arg(uColorArg1, diffuse, tex), Arg(uColorArg2, diffuse, tex), diffuse);
-  vec4 a = Op(uAlphaOp, Arg(uAlphaArg1, diffuse, tex), Arg(uAlphaArg2, diffuse, tex), diffuse);
+  vec4 diffuse = kFlat ? vFlatColour : vColour;
+  vec4 tex = kTexture ? texture(uTexture, vTexCoord) : vec4(0.0, 0.0, 0.0, 1.0);
+  vec4 c = Op(kColorOp, Arg(kColorArg1, diffuse, tex), Arg(kColorArg2, diffuse, tex), diffuse);
+  vec4 a = Op(kAlphaOp, Arg(kAlphaArg1, diffuse, tex), Arg(kAlphaArg2, diffuse, tex), diffuse);
   // Colours reach the 5-6-5 target the way the hardware drops low bits: from 8 bits per
   // channel, the top 5, 6 and 5 bits are kept.
   vec3 c8 = floor(clamp(c.rgb, 0.0, 1.0) * 255.0 + 0.5);
   fragColour = vec4(floor(c8 / vec3(8.0, 4.0, 8.0)) / vec3(31.0, 63.0, 31.0), a.a);
-  if (!Passes(uAlphaFunc, floor(fragColour.a * 255.0 + 0.5), uAlphaRef)) discard;
+  if (!Passes(kAlphaFunc, floor(fragColour.a * 255.0 + 0.5), uAlphaRef)) discard;
 }
 )";
 
@@ -148,40 +148,29 @@ GLuint CompileShader(GLenum type, const char* source) {
   return shader;
 }
 
+GLuint CompileFragmentShader(const ShaderKey& key) {
+  char head[512];
+  snprintf(head, sizeof(head),
+           "#version 330 core\n"
+           "const int kColorOp = %d, kColorArg1 = %d, kColorArg2 = %d;\n"
+           "const int kAlphaOp = %d, kAlphaArg1 = %d, kAlphaArg2 = %d;\n"
+           "const int kAlphaFunc = %d;\n"
+           "const bool kTexture = %s, kFlat = %s;\n",
+           key.colorOp, key.colorArg1, key.colorArg2, key.alphaOp, key.alphaArg1, key.alphaArg2,
+           key.alphaFunc, key.texture ? "true" : "false", key.flat ? "true" : "false");
+  std::string source = std::string(head) + kFragmentShader;
+  return CompileShader(GL_FRAGMENT_SHADER, source.c_str());
+}
+
 bool CreateDrawingResources() {
   Display& d = gDisplay;
-  GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
-  GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-  if (!vs || !fs) return false;
-  d.program = glCreateProgram();
-  glAttachShader(d.program, vs);
-  glAttachShader(d.program, fs);
-  glLinkProgram(d.program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(d.program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetProgramInfoLog(d.program, sizeof(log), nullptr, log);
-    fprintf(stderr, "display: shader program does not link: %s\n", log);
+  d.vertexShader = CompileShader(GL_VERTEX_SHADER, kVertexShader);
+  if (!d.vertexShader) return false;
+  // The program of the device's starting state, made now so that a driver that cannot build
+  // the shaders is found when the display is made rather than at the first draw.
+  if (!ProgramFor(MakeShaderKey(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1,
+                                D3DTA_TEXTURE, D3DTA_CURRENT, D3DCMP_ALWAYS, false, false)))
     return false;
-  }
-  d.uInvSize = glGetUniformLocation(d.program, "uInvSize");
-  d.uColorOp = glGetUniformLocation(d.program, "uColorOp");
-  d.uColorArg1 = glGetUniformLocation(d.program, "uColorArg1");
-  d.uColorArg2 = glGetUniformLocation(d.program, "uColorArg2");
-  d.uAlphaOp = glGetUniformLocation(d.program, "uAlphaOp");
-  d.uAlphaArg1 = glGetUniformLocation(d.program, "uAlphaArg1");
-  d.uAlphaArg2 = glGetUniformLocation(d.program, "uAlphaArg2");
-  d.uHasTexture = glGetUniformLocation(d.program, "uHasTexture");
-  d.uFlat = glGetUniformLocation(d.program, "uFlat");
-  d.uTexture = glGetUniformLocation(d.program, "uTexture");
-  d.uFactor = glGetUniformLocation(d.program, "uFactor");
-  d.uAlphaFunc = glGetUniformLocation(d.program, "uAlphaFunc");
-  d.uAlphaRef = glGetUniformLocation(d.program, "uAlphaRef");
-  glUseProgram(d.program);
-  glUniform1i(d.uTexture, 0);
 
   glGenVertexArrays(1, &d.vertexArray);
   glBindVertexArray(d.vertexArray);
@@ -207,6 +196,69 @@ bool CreateDrawingResources() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   return true;
 }
+
+}  // namespace
+
+ShaderKey MakeShaderKey(DWORD colorOp, DWORD colorArg1, DWORD colorArg2, DWORD alphaOp,
+                        DWORD alphaArg1, DWORD alphaArg2, DWORD alphaFunc, bool texture,
+                        bool flat) {
+  // Unknown operations draw as MODULATE and unknown comparisons pass, as the shader's
+  // defaults do; an argument is read through its select bits and its two modifier bits.
+  auto op = [](DWORD o) -> uint8_t {
+    return static_cast<uint8_t>(o >= D3DTOP_DISABLE && o <= D3DTOP_SUBTRACT ? o : DWORD(D3DTOP_MODULATE));
+  };
+  auto arg = [](DWORD a) -> uint8_t {
+    return static_cast<uint8_t>(a & (D3DTA_SELECTMASK | D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE));
+  };
+  ShaderKey k;
+  auto operation = [&](DWORD o, DWORD a1, DWORD a2, uint8_t* ko, uint8_t* k1, uint8_t* k2) {
+    *ko = op(o);
+    *k1 = *ko == D3DTOP_DISABLE || *ko == D3DTOP_SELECTARG2 ? 0 : arg(a1);
+    *k2 = *ko == D3DTOP_DISABLE || *ko == D3DTOP_SELECTARG1 ? 0 : arg(a2);
+  };
+  operation(colorOp, colorArg1, colorArg2, &k.colorOp, &k.colorArg1, &k.colorArg2);
+  operation(alphaOp, alphaArg1, alphaArg2, &k.alphaOp, &k.alphaArg1, &k.alphaArg2);
+  k.alphaFunc = static_cast<uint8_t>(alphaFunc >= D3DCMP_NEVER && alphaFunc < D3DCMP_ALWAYS ? alphaFunc
+                                                                                  : DWORD(D3DCMP_ALWAYS));
+  k.texture = texture;
+  k.flat = flat;
+  return k;
+}
+
+ShaderProgram* ProgramFor(const ShaderKey& key) {
+  Display& d = gDisplay;
+  uint64_t packed = key.Packed();
+  auto found = d.programs.find(packed);
+  if (found != d.programs.end()) return found->second.program ? &found->second : nullptr;
+  ShaderProgram& p = d.programs[packed];  // a failed key stays, with program 0, and is not retried
+  GLuint fs = CompileFragmentShader(key);
+  if (!fs) return nullptr;
+  GLuint program = glCreateProgram();
+  glAttachShader(program, d.vertexShader);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDetachShader(program, d.vertexShader);
+  glDetachShader(program, fs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+    fprintf(stderr, "display: shader program does not link: %s\n", log);
+    glDeleteProgram(program);
+    return nullptr;
+  }
+  p.program = program;
+  p.uInvSize = glGetUniformLocation(program, "uInvSize");
+  p.uFactor = glGetUniformLocation(program, "uFactor");
+  p.uAlphaRef = glGetUniformLocation(program, "uAlphaRef");
+  glUseProgram(program);
+  glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+  return &p;
+}
+
+namespace {
 
 // Makes the OpenGL context on the window.
 HRESULT CreateContext(SDL_Window* window) {
@@ -239,6 +291,8 @@ HRESULT CreateContext(SDL_Window* window) {
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &d.maxTextureSize);
   SDL_GL_SetSwapInterval(1);  // Flip waits for the vertical blank where the system can
   if (!CreateDrawingResources()) {
+    d.programs.clear();
+    d.vertexShader = 0;
     d.glReady = false;
     SDL_GL_DeleteContext(context);
     d.context = nullptr;
@@ -276,15 +330,20 @@ void DestroyContext() {
     glDeleteSamplers(1, &d.sampler);
     glDeleteBuffers(1, &d.vertexBuffer);
     glDeleteVertexArrays(1, &d.vertexArray);
-    glDeleteProgram(d.program);
+    for (auto& [key, program] : d.programs)
+      if (program.program) glDeleteProgram(program.program);
+    if (d.vertexShader) glDeleteShader(d.vertexShader);
   }
+  d.programs.clear();
+  d.vertexShader = 0;
+  d.vertexBufferBytes = d.vertexBufferUsed = 0;
   d.glReady = false;
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(d.context));
   d.context = nullptr;
   d.window = nullptr;
   d.uploadFramebuffer = d.uploadTexture = 0;
   d.uploadWidth = d.uploadHeight = 0;
-  d.program = d.vertexArray = d.vertexBuffer = d.sampler = 0;
+  d.vertexArray = d.vertexBuffer = d.sampler = 0;
 }
 
 void ResizeWindow(int width, int height) {

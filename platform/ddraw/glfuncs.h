@@ -49,6 +49,9 @@
   X(PFNGLDELETEBUFFERSPROC, glDeleteBuffers)                             \
   X(PFNGLBINDBUFFERPROC, glBindBuffer)                                   \
   X(PFNGLBUFFERDATAPROC, glBufferData)                                   \
+  X(PFNGLBUFFERSUBDATAPROC, glBufferSubData)                             \
+  X(PFNGLMAPBUFFERRANGEPROC, glMapBufferRange)                           \
+  X(PFNGLUNMAPBUFFERPROC, glUnmapBuffer)                                 \
   X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                         \
   X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)                   \
   X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                         \
@@ -64,6 +67,7 @@
   X(PFNGLDELETESHADERPROC, glDeleteShader)                               \
   X(PFNGLCREATEPROGRAMPROC, glCreateProgram)                             \
   X(PFNGLATTACHSHADERPROC, glAttachShader)                               \
+  X(PFNGLDETACHSHADERPROC, glDetachShader)                               \
   X(PFNGLBINDATTRIBLOCATIONPROC, glBindAttribLocation)                   \
   X(PFNGLBINDFRAGDATALOCATIONPROC, glBindFragDataLocation)               \
   X(PFNGLLINKPROGRAMPROC, glLinkProgram)                                 \

@@ -297,6 +297,44 @@ TEST_F(D3dpolyDevice, BatchedDrawingGivesTheSamePixelsAsOneDrawPerPrimitive) {
   EXPECT_TRUE(batched == single);
 }
 
+TEST_F(D3dpolyDevice, AFullPrimitiveAreaInOneStateIsOneDrawWithTheSamePixels) {
+  // More vertices than a 16-bit index reaches, and enough batches to wrap the layer's vertex
+  // storage: still one draw per frame, and the same picture as one draw per primitive.
+  pNextPrim = MemoryPool + 1024 * 1024;
+  GPolyBufferEnd = pNextPrim + 768 * 1024;
+  int count = 0;
+  while (SPrimFlatTri* t = Prim_Alloc<SPrimFlatTri>()) {
+    memset(t, 0, sizeof(*t));
+    t->hdr.code = PRIM_FLAT_TRI;
+    t->hdr.r = static_cast<uint8_t>(count * 7);
+    t->hdr.g = static_cast<uint8_t>(count * 13);
+    t->hdr.b = static_cast<uint8_t>(count * 29);
+    int16_t x = static_cast<int16_t>((count * 37) % 630), y = static_cast<int16_t>((count * 53) % 470);
+    t->xy0 = {x, y};
+    t->xy1 = {int16_t(x + 8), y};
+    t->xy2 = {x, int16_t(y + 8)};
+    t->depth = 0.5f;
+    Prim_Link(&table[1 + count % 6], t);
+    count++;
+  }
+  ASSERT_GT(count * 3, 65536);
+  std::vector<uint16_t> batched;
+  for (int frame = 0; frame < 3; frame++) {
+    int before = DDraw_DrawCallCount();
+    Frame();
+    EXPECT_EQ(DDraw_DrawCallCount() - before, 1) << "frame " << frame;
+    if (frame == 0) batched = Picture();
+    else EXPECT_TRUE(Picture() == batched) << "frame " << frame;
+  }
+  DDraw_SetBatching(0);
+  int before = DDraw_DrawCallCount();
+  Frame();
+  EXPECT_EQ(DDraw_DrawCallCount() - before, count);
+  std::vector<uint16_t> single = Picture();
+  DDraw_SetBatching(1);
+  EXPECT_TRUE(batched == single);
+}
+
 TEST_F(D3dpolyDevice, PrimitivesInOneStateBecomeOneDraw) {
   for (int i = 0; i < 500; i++) Quad(i % 600, (i * 7) % 440, i % 600 + 5, (i * 7) % 440 + 5, {200, 10, 10}, 0.5f, 1 + i % 6);
   int before = DDraw_DrawCallCount();
