@@ -11,6 +11,7 @@
 #include "objects/blood.h"
 #include "objects/camera.h"
 #include "objects/spark.h"
+#include "objects/quadbit.h"
 #include "objects/spritebit.h"
 #include "render/dbuffer.h"
 #include "render/m3d.h"
@@ -84,9 +85,6 @@ bool BitRender_SpecialDisplay() {
 bool BitRender_Glows() { return true; }
 bool BitRender_GPolyLines() { return true; }
 bool BitRender_PolyLines() { return true; }
-bool BitRender_Glass() { return true; }
-bool BitRender_QuadBits() { return true; }
-bool BitRender_ChunkBits() { return true; }
 
 namespace {
 
@@ -301,6 +299,148 @@ bool BitRender_Linked2Ended() {
     prevQ2 = q2;
     SetXY(prevB, e.sx, e.sy);
     failed = false;
+  }
+  return true;
+}
+
+namespace {
+
+// The coprocessor input of a world point with 12 fraction bits, relative to the eye.
+void LoadEyeRelative(int16_t* v, const CVector& p) {
+  v[0] = static_cast<int16_t>((p.x >> 12) - BitView.eye[0]);
+  v[1] = static_cast<int16_t>((p.y >> 12) - BitView.eye[1]);
+  v[2] = static_cast<int16_t>((p.z >> 12) - BitView.eye[2]);
+}
+
+SPrimXY ScreenXY(const SGteScreenPoint& p) { return SPrimXY{p.x, p.y}; }
+
+// A record out of room already checked with BitRender_Room.
+template <typename T>
+T* Carve() {
+  T* record = reinterpret_cast<T*>(pNextPrim);
+  pNextPrim += sizeof(T);
+  return record;
+}
+
+// The screen winding of three points, through the coprocessor.
+int32_t Winding(const SBitPoint& a, const SBitPoint& b, const SBitPoint& c) {
+  GteScreenXY[0] = {a.sx, a.sy};
+  GteScreenXY[2] = {b.sx, b.sy};
+  GteScreenXY[1] = {c.sx, c.sy};
+  Gte_ScreenWinding();
+  return GteMAC0;
+}
+
+}  // namespace
+
+bool BitRender_Glass() {
+  for (CBit* b = GlassList; b; b = b->mNext) {
+    CGlass* glass = static_cast<CGlass*>(b);
+    LoadEyeRelative(GteV0, glass->mCorners[0]);
+    LoadEyeRelative(GteV1, glass->mCorners[1]);
+    LoadEyeRelative(GteV2, glass->mCorners[2]);
+    Gte_TransformProjectV012();
+    const int32_t z = GteMAC[2];  // the view depth of corner 2, projected last
+    if (!BitRender_Room(sizeof(SPrimFlatTri) + sizeof(SPrimDrawMode))) return false;
+    auto* tri = Carve<SPrimFlatTri>();
+    auto* mode = Carve<SPrimDrawMode>();
+    Prim_SetCommandWord(tri, uint32_t{glass->mDrawn[0]} | uint32_t{glass->mDrawn[1]} << 8 |
+                                 uint32_t{glass->mDrawn[2]} << 16 | uint32_t{PRIM_FLAT_TRI | PRIM_FLAG_SEMITRANS} << 24);
+    tri->xy0 = ScreenXY(GteScreenXY[0]);
+    tri->xy1 = ScreenXY(GteScreenXY[2]);
+    tri->xy2 = ScreenXY(GteScreenXY[1]);
+    BitRender_SetAdditive(mode);
+    const int index = BitRender_Index(z);
+    BitRender_Link(tri, index);
+    BitRender_Link(mode, index);
+  }
+  return true;
+}
+
+bool BitRender_QuadBits() {
+  for (CBit* b = QuadBitList; b; b = b->mNext) {
+    CQuadBit* bit = static_cast<CQuadBit*>(b);
+    if (!bit->mTexture) continue;
+    auto* quad = BitRender_Take<SPrimTexQuad>();
+    if (!quad) return false;
+    SBitPoint p[4];
+    bool inRange = true;
+    int32_t deepest = 0;
+    for (int i = 0; i < 4 && inRange; i++) {
+      BitRender_Project(bit->Corner(i), &p[i]);
+      inRange = BitRender_InDepthRange(p[i].vz);
+      if (i == 0 || p[i].vz > deepest) deepest = p[i].vz;
+    }
+    if (!inRange) {
+      BitRender_GiveBack(quad);
+      continue;
+    }
+    Prim_SetCommandWord(quad, bit->mColour);
+    BitRender_SetTexture(quad, bit->mTexture);
+    if (bit->mFlags & QUADBIT_SUBTRACTIVE)
+      quad->tpage = static_cast<uint16_t>((quad->tpage & ~0x60u) | SEMITRANS_SUBTRACT << 5);
+    SetXY(quad->xy0, p[0].sx, p[0].sy);
+    SetXY(quad->xy1, p[1].sx, p[1].sy);
+    SetXY(quad->xy2, p[2].sx, p[2].sy);
+    SetXY(quad->xy3, p[3].sx, p[3].sy);
+    BitRender_Link(quad, BitRender_Index(deepest, bit->mDepthBias));
+  }
+  return true;
+}
+
+// Room a chunk needs: four faces and the two texture-window records.
+constexpr int32_t CHUNK_RECORD_BYTES = 4 * static_cast<int32_t>(sizeof(SPrimTexTri)) + 2 * 16;
+static_assert(CHUNK_RECORD_BYTES == 192);
+constexpr uint32_t TEXTURE_WINDOW_OFF = 0xE2000000u;
+
+bool BitRender_ChunkBits() {
+  for (CBit* b = ChunkBitList; b; b = b->mNext) {
+    CChunkBit* bit = static_cast<CChunkBit*>(b);
+    if (!BitRender_Room(CHUNK_RECORD_BYTES)) return false;
+    SBitPoint s[4];
+    bool inRange = true;
+    int32_t deepest = 0;
+    for (int i = 0; i < 4 && inRange; i++) {
+      BitRender_ProjectUnits(CVector{bit->mWorld[i][0], bit->mWorld[i][1], bit->mWorld[i][2]}, &s[i]);
+      inRange = BitRender_InDepthRange(s[i].vz);
+      if (i == 0 || s[i].vz > deepest) deepest = s[i].vz;
+    }
+    if (!inRange) continue;
+    const int index = BitRender_Index(deepest);
+    SPrimDrawMode* windowOn = nullptr;
+    if (bit->mTextureWindow != 0) {
+      // Linked first, drawn last: the window is switched off again after the faces.
+      auto* off = Carve<SPrimDrawMode>();
+      windowOn = Carve<SPrimDrawMode>();
+      off->next.setNull();
+      off->command = TEXTURE_WINDOW_OFF;
+      off->node.setNull();
+      windowOn->next.setNull();
+      windowOn->command = bit->mTextureWindow;
+      windowOn->node.setNull();
+      BitRender_Link(off, index);
+    }
+    struct SFace {
+      int a, b, c, colour;
+    };
+    static constexpr SFace Faces[4] = {{0, 1, 2, 0}, {0, 3, 1, 1}, {1, 3, 2, 2}, {2, 3, 0, 3}};
+    for (const SFace& f : Faces) {
+      if (Winding(s[f.a], s[f.b], s[f.c]) > 0) continue;
+      auto* tri = Carve<SPrimTexTri>();
+      Prim_SetCommandWord(tri, (bit->mColours[f.colour] & 0xFFFFFFu) | uint32_t{PRIM_TEX_TRI} << 24);
+      SetXY(tri->xy0, s[f.a].sx, s[f.a].sy);
+      SetXY(tri->xy1, s[f.b].sx, s[f.b].sy);
+      SetXY(tri->xy2, s[f.c].sx, s[f.c].sy);
+      tri->uv0 = {static_cast<uint8_t>(bit->mUV0Clut), static_cast<uint8_t>(bit->mUV0Clut >> 8)};
+      tri->clut = static_cast<uint16_t>(bit->mUV0Clut >> 16);
+      tri->uv1 = {static_cast<uint8_t>(bit->mUV1Page), static_cast<uint8_t>(bit->mUV1Page >> 8)};
+      tri->tpage = static_cast<uint16_t>(bit->mUV1Page >> 16);
+      tri->uv2 = {static_cast<uint8_t>(bit->mUV2), static_cast<uint8_t>(bit->mUV2 >> 8)};
+      tri->pad2 = 0;
+      tri->node.set(bit->mTexture);
+      BitRender_Link(tri, index);
+    }
+    if (windowOn) BitRender_Link(windowOn, index);
   }
   return true;
 }

@@ -239,29 +239,35 @@ TEST_F(ObjectsTest, BlobShadowIsMadeOnDemandShadedByHeightAndFreed) {
     EXPECT_EQ(o->mShadow->mColour & 0xFFFFFF, c.grey | c.grey << 8 | c.grey << 16) << c.height;
   }
   CQuadBit* q = o->mShadow;
-  EXPECT_EQ(QuadBitCount, 1);
+  auto quadBits = [] {
+    int n = 0;
+    for (CBit* b = QuadBitList; b; b = b->mNext) n++;
+    return n;
+  };
+  EXPECT_EQ(quadBits(), 1);
   EXPECT_EQ(q->mColour >> 24, 0x2Eu);  // textured quad code with the semi-transparent bit
   EXPECT_EQ(q->mFlags, 4u);
   EXPECT_EQ(q->mDepthBias, 32);
   EXPECT_EQ(q->mProtected, 1);
-  EXPECT_EQ(q->mHalfA, 50);
-  EXPECT_EQ(q->mCentre.y, 2 << 12);
+  // Laid flat on the floor, 50 units each way around the ground point.
+  EXPECT_EQ(q->mPos, (CVector{-49 << 12, 2 << 12, 53 << 12}));
+  EXPECT_EQ(q->mCorner3, (CVector{51 << 12, 2 << 12, -47 << 12}));
 
   // A wall below is not oriented to; a fade height of 0 gives a black shadow instead of a fault.
   o->mGroundNormal = CShortVector{4096, 0, 0};
   o->mShadowFadeHeight = 0;
   UpdateObjectList(&BaddyList);
-  EXPECT_EQ(q->mNormal.y, -4096);
+  EXPECT_EQ(q->mPos, (CVector{-49 << 12, 2 << 12, 53 << 12}));
   EXPECT_EQ(q->mColour & 0xFFFFFF, 0u);
 
   o->FreeShadow();
   EXPECT_EQ(o->mShadow, nullptr);
   EXPECT_EQ(o->mStateFlags & OBJ_SHADOW, 0);
-  EXPECT_EQ(QuadBitCount, 0);
+  EXPECT_EQ(quadBits(), 0);
   o->EnableShadow();
   UpdateObjectList(&BaddyList);
   delete o;
-  EXPECT_EQ(QuadBitCount, 0);
+  EXPECT_EQ(quadBits(), 0);
 }
 
 TEST_F(ObjectsTest, ClaimTakesFreeBitsOnly) {
