@@ -409,3 +409,37 @@ TEST_F(CameraTest, RandomNumbersRepeatFromTheirSeed) {
     EXPECT_LT(v, 7);
   }
 }
+
+TEST_F(CameraTest, TrickCloseUpInVertComesCloserAndReturns) {
+  CRuvak* s = Skater(0, U(1000, -100, 1000));
+  CCamera* c = new CCamera(s, 0);
+  Ride(s, c, 20, CVector{0, 0, -40960});
+  ASSERT_EQ(c->mSpeedValue, 6);
+  const int32_t height = CamViewHeight * 4096;
+  // Up a vert face with a trick running: the look point drops with the square of the frame.
+  s->mPhysicsState = PHYS_VERT;
+  s->mUp = CVector{0, 0, -4096};
+  s->mTrickInProgress = 1;
+  for (int b = 0; b < 7; b++) {
+    Ride(s, c, 1, CVector{0, -20480, 0});
+    EXPECT_EQ(c->mLookOffset.y, height + b * b * 6 * 8000 / 30) << b;
+    EXPECT_EQ(c->mCloseUpFrame, b + 1);
+  }
+  for (int i = 1; i <= 3; i++) {
+    Ride(s, c, 1, CVector{0, -20480, 0});
+    EXPECT_EQ(c->mLookOffset.y, height + 6 * 392000 / 30);
+    EXPECT_EQ(c->mCloseUpOverrun, i);
+  }
+  // Back on the ground it returns from the seventh frame's amount down to none.
+  s->mPhysicsState = PHYS_GROUND;
+  s->mUp = CVector{0, -4096, 0};
+  s->mTrickInProgress = 0;
+  for (int b = 7; b >= 0; b--) {
+    Ride(s, c, 1, CVector{0, 0, -40960});
+    EXPECT_EQ(c->mLookOffset.y, height + b * b * 6 * 8000 / 30) << b;
+  }
+  EXPECT_EQ(c->mCloseUpFrame, 0);
+  EXPECT_EQ(c->mCloseUpFall, 0);
+  Ride(s, c, 1, CVector{0, 0, -40960});
+  EXPECT_EQ(c->mLookOffset.y, height);
+}
