@@ -1,5 +1,6 @@
 #include "objects/campt.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "Pc/log.h"
@@ -37,6 +38,16 @@ bool ValidPoint(int32_t i) { return i >= 0 && i < CamptCount; }
 
 }  // namespace
 
+// The trigger file's node queries (objects/trigger.h). Until the trigger module is linked, a
+// weak default finds no node.
+const void* Trig_GetPosition(CVector* out, int node);
+bool Trig_InFile(const void* p, size_t n);
+__attribute__((weak)) const void* Trig_GetPosition(CVector*, int) {
+  QASSERT(0, "Bad node sent to Trig_GetPosition");
+  return nullptr;
+}
+__attribute__((weak)) bool Trig_InFile(const void*, size_t) { return false; }
+
 void Campt_Reset() { CamptCount = 0; }
 
 void Campt_ResetForLevel() {
@@ -44,6 +55,13 @@ void Campt_ResetForLevel() {
   CamViewDistance = 290;
   CamViewPitch = 150;
   CamViewHeight = -108;
+}
+
+void Campt_AddPoint(int32_t node) {
+  CVector position{};
+  const void* rest = Trig_GetPosition(&position, node);
+  const int32_t bytes = rest && Trig_InFile(rest, 4) ? 4 : 0;
+  Campt_AddPoint(node, position, rest, bytes);
 }
 
 void Campt_AddPoint(int32_t node, const CVector& position, const void* rest, int32_t restBytes) {

@@ -46,9 +46,13 @@ extern SReplayCameraInfo ReplayCameraInfo[2];
 void Campt_Reset();
 // Every level cleanup: forgets the points and sets the camera view settings to the level's.
 void Campt_ResetForLevel();
-// The trigger parse adds each camera-point node: its index, its position (12 fraction bits)
-// and the bytes of its record after the position (int16 kind, int16 preset), of which
-// restBytes are inside the file. A record too short for both, or a 71st point, is refused.
+// The trigger parse adds each camera-point node (type 13) by its index: the node's position
+// and, after it in the node's record, int16 kind and int16 preset are read from the loaded
+// trigger file (Trig_GetPosition); a record that leaves the file is refused.
+void Campt_AddPoint(int32_t node);
+// The same from a node's position (12 fraction bits) and the bytes of its record after the
+// position, of which restBytes lie inside the file. A record too short for the kind and the
+// preset, or a 71st point, is refused.
 void Campt_AddPoint(int32_t node, const CVector& position, const void* rest, int32_t restBytes);
 // The replay playback's per-frame choice of camera for one skater.
 void Campt_UpdateReplayCamera(CRuvak* skater);

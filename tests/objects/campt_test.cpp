@@ -70,6 +70,10 @@ TEST_F(CamptTest, PointListFillsAndEmpties) {
   Campt_AddPoint(8, U(0, 0, 0), shortRecord, 2);
   EXPECT_EQ(CamptCount, 2);
   EXPECT_NE(Log().find("Camera point node 8 has no kind and preset"), std::string::npos);
+  // By node index with no trigger file loaded: no such node.
+  Campt_AddPoint(3);
+  EXPECT_EQ(CamptCount, 2);
+  EXPECT_NE(Log().find("Camera point node 3 has no kind and preset"), std::string::npos);
   while (CamptCount < CAMPT_MAX_POINTS) Add(9, 0, 0, 0, 1, 0);
   Add(10, 0, 0, 0, 1, 0);
   EXPECT_EQ(CamptCount, CAMPT_MAX_POINTS);
