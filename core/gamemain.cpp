@@ -333,21 +333,21 @@ void CreateSkaters() {
     skater->mPlayer = i;
     skater->mPad = &Pads[i];
     int slot = (i == 1 || horseSecond) ? 1 : 0;
-    skater->mRosterId = GSkaterManager.GetSkater(slot);
+    skater->mSkaterId = GSkaterManager.GetSkater(slot);
     QV_SERVICE(NETGAME_SetupPlayer, skater);
     CCamera* camera = new CCamera(skater, static_cast<int16_t>(i));
     skater->mCamera = camera;
     int costume = GSkaterManager.GetCostume(GGameType == kGameTypeHorse ? GHorsePlayer : i);
-    const char* model = count == 2 ? Get_Skater_LowModel(skater->mRosterId, costume)
-                                   : Get_Skater_Model(skater->mRosterId, costume);
+    const char* model = count == 2 ? Get_Skater_LowModel(skater->mSkaterId, costume)
+                                   : Get_Skater_Model(skater->mSkaterId, costume);
     SetupSkaterModel(i, skater, model);
-    int row = skater->mRosterId >= 0 && skater->mRosterId < GSkaterProfileCount ? skater->mRosterId : 0;
+    int row = skater->mSkaterId >= 0 && skater->mSkaterId < GSkaterProfileCount ? skater->mSkaterId : 0;
     if (GSkaterProfiles[row].stance == 0) skater->mStanceFlags |= 2;
-    SetupBoardStats(skater);
+    skater->SetupBoardStats();
   }
   if (count == 2) {
-    GSkaters[0]->mOther = GSkaters[1];
-    GSkaters[1]->mOther = GSkaters[0];
+    GSkaters[0]->mOtherSkater = GSkaters[1];
+    GSkaters[1]->mOtherSkater = GSkaters[0];
   }
   if (InCompetition() && !GVideoLoaded && GSkaters[0]->mCamera) GSkaters[0]->mCamera->StartHeatIntro();
 }
@@ -356,7 +356,7 @@ void SetupSkaterModel(int player, CRuvak* skater, const char* modelName) {
   QASSERT(skater, "No ruvak");
   QASSERT(modelName, "No filename");
   if (!skater || !modelName) return;
-  int row = skater->mRosterId >= 0 && skater->mRosterId < GSkaterProfileCount ? skater->mRosterId : 0;
+  int row = skater->mSkaterId >= 0 && skater->mSkaterId < GSkaterProfileCount ? skater->mSkaterId : 0;
   int slot = player == 1 ? 1 : 0;
   bool swapped = false;
   if (GSkaterManager.IsLoadedSkater(player)) {
@@ -458,8 +458,7 @@ void Video_Startup() {
     Fade_Reset();
     for (CRuvak* s : GSkaters)
       if (s) {
-        s->mRunStart = GGameClock;
-        s->mRunTime = 216030;
+        s->mEndOfRunTime = GameVblanks + 216030;
       }
     return;
   }

@@ -3,9 +3,19 @@
 #include <cstring>
 
 #include "Pc/log.h"
+#include "skater/skatermanager.h"
 
 STwoPlayerRecord GTwoPlayerRecord;
 char GHorseWord[16];
+int32_t GCareerHandicap[2];
+uint8_t GCareerTruckTightness[2] = {1, 1};
+int32_t GPlayerAutoKick[2] = {1, 1};
+int32_t GMultiplayerTimeLimit = 7230;
+int32_t GCheatKidMode;
+int32_t GCheatPerfectBalance;
+int32_t GCheatAlwaysSpecial;
+int32_t GCheatStatOverride;
+int32_t GCheatLevelFlip;
 
 namespace {
 uint8_t Cheats[17];
@@ -19,6 +29,13 @@ void Career_DefaultOptions() { strcpy(GHorseWord, "HORSE"); }
 void Career_Reset() {
   memset(Progress, 0, sizeof(Progress));
   memset(&GTwoPlayerRecord, 0, sizeof(GTwoPlayerRecord));
+  for (int i = 0; i < CAREER_CHARACTERS; i++) {
+    const SSkaterProfile& row = GSkaterProfiles[i < GSkaterProfileCount ? i : 0];
+    memcpy(Progress[i].stats, row.stats, sizeof(Progress[i].stats));
+    Progress[i].decksOwned = (row.flags & 2) ? 1023 : 1;
+  }
+  GCareerHandicap[0] = GCareerHandicap[1] = 0;
+  GCareerTruckTightness[0] = GCareerTruckTightness[1] = 1;
 }
 
 int Career_IsCheatOn(int cheat) {
@@ -35,7 +52,7 @@ void Career_SetCheat(int cheat, int on, int) {
     return;
   }
   Cheats[cheat] = static_cast<uint8_t>(on);
-  if (cheat == CHEAT_LEVEL_FLIP) GMirrorMode = on ? 1 : 0;
+  if (cheat == CHEAT_LEVEL_FLIP) GMirrorMode = GCheatLevelFlip = on ? 1 : 0;
 }
 
 // No goals can be reached yet.
@@ -45,3 +62,6 @@ SCharacterProgress* Career_GetProgress(int character) {
   if (character < 0 || character >= CAREER_CHARACTERS) character = 0;
   return &Progress[character];
 }
+
+// Gaps are not counted yet.
+void Career_GapLanded(int) {}

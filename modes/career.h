@@ -10,6 +10,8 @@ struct SCharacterProgress {
   uint8_t careerFlags[CAREER_LEVELS];
   uint8_t goalFlags[CAREER_LEVELS];   // the level's goal-flag byte
   uint32_t levelWords[CAREER_LEVELS][2];
+  uint32_t decksOwned;  // bit d: deck d of the character's deck set
+  int8_t stats[10];     // indexed by ESkaterStat, ten times the displayed stat
 };
 
 struct STwoPlayerRecord {
@@ -22,6 +24,21 @@ struct STwoPlayerRecord {
 extern STwoPlayerRecord GTwoPlayerRecord;
 extern char GHorseWord[16];
 
+// Per player: the handicap of two-player games, the truck tightness (the board's turning) and
+// the auto-kick option.
+extern int32_t GCareerHandicap[2];
+extern uint8_t GCareerTruckTightness[2];
+extern int32_t GPlayerAutoKick[2];
+// The time limit of timed two-player games, in GGameClock ticks.
+extern int32_t GMultiplayerTimeLimit;
+
+// Cheat flags read by the skater.
+extern int32_t GCheatKidMode;
+extern int32_t GCheatPerfectBalance;
+extern int32_t GCheatAlwaysSpecial;
+extern int32_t GCheatStatOverride;  // 0 off, else the stat value / 10
+extern int32_t GCheatLevelFlip;
+
 void Career_DefaultOptions();
 void Career_Reset();
 // The cheat's on byte; "Out of range cheat %d" for a number outside 0..16.
@@ -29,8 +46,12 @@ int Career_IsCheatOn(int cheat);
 void Career_SetCheat(int cheat, int on, int apply);
 int Career_GotGoalOfType(int goalType);
 SCharacterProgress* Career_GetProgress(int character);
+// A gap landed by a skater (gap record index).
+void Career_GapLanded(int gap);
 
 constexpr int CHEAT_WIREFRAME = 9;
 constexpr int CHEAT_MATRIX = 10;
+constexpr int CHEAT_SIM = 12;
+constexpr int CHEAT_MOON = 14;
 constexpr int CHEAT_DISCO = 15;
 constexpr int CHEAT_LEVEL_FLIP = 16;

@@ -30,3 +30,9 @@ void NETGAME_Init(HINSTANCE) {
 }
 
 void NETGAME_Close() { ClearConnectionState(); }
+
+// No session carries skater states yet: every skater is local.
+bool NETGAME_IsRemoteSkater(CRuvak*) { return false; }
+void NETGAME_UpdateRemoteSkater(CRuvak*) {}
+void NETGAME_NoteItemHit(CRuvak*) {}
+bool NETGAME_MayEndRun() { return true; }

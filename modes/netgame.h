@@ -17,3 +17,13 @@ extern char GNetSessionName[64];
 void NETGAME_Init(HINSTANCE instance);
 // Ends any session and zeroes the network state; safe when none exists.
 void NETGAME_Close();
+
+class CRuvak;
+// Whether the skater is the remote player's (driven by the network, not by the physics).
+bool NETGAME_IsRemoteSkater(CRuvak* skater);
+// The remote skater's frame from the received state.
+void NETGAME_UpdateRemoteSkater(CRuvak* skater);
+// Tells the peer that the local skater hit a level item.
+void NETGAME_NoteItemHit(CRuvak* skater);
+// False while the network game holds the end of a run back.
+bool NETGAME_MayEndRun();

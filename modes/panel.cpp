@@ -1,6 +1,14 @@
 #include "modes/panel.h"
 
+#include "Pc/log.h"
+
 int MessCount;
+int PanelPlayerNum;
+
+void Panel_SetPlayerNum(int player) {
+  QASSERT(player >= 0 && player < 2, "player num out of bounds");
+  if (player >= 0 && player < 2) PanelPlayerNum = player;
+}
 
 // The panel loads no fonts or sprites yet, and no message is ever queued.
 void Panel_Uninit() {}

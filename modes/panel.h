@@ -2,6 +2,19 @@
 #pragma once
 #include <cstdint>
 
+class CRuvak;
+
+// A player's HUD panel, embedded in the skater; its first member points back to the skater.
+class CPanel {
+ public:
+  explicit CPanel(CRuvak* owner) : mOwner(owner) {}
+  CRuvak* mOwner;
+};
+
+// The player whose panel the current frame's awards go to (0 or 1, "player num out of bounds").
+void Panel_SetPlayerNum(int player);
+extern int PanelPlayerNum;
+
 void Panel_Uninit();
 void Panel_DrawAll();
 void Panel_DrawDebugInfo();

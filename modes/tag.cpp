@@ -13,3 +13,8 @@ void Tag_Init() {
 
 // No level is flagged as a competition level yet.
 bool InCompetition() { return ContestActive != 0; }
+
+// The chase has no rules yet: nobody is caught and no stat is lowered.
+void Tag_CheckContact(CRuvak*) {}
+
+int Tag_StatMod(CRuvak*, int, int value) { return value; }

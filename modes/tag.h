@@ -10,3 +10,9 @@ void Tag_Init();
 // True while a contest runs, or in career mode on a competition level.
 bool InCompetition();
 extern int ContestActive;
+
+// The catch test of the chase, run by each local skater's physics in place of the bump between
+// the two skaters.
+void Tag_CheckContact(CRuvak* skater);
+// The runner's stat penalty ("Not tag game in Tag_StatMod" outside TAG).
+int Tag_StatMod(CRuvak* skater, int stat, int value);

@@ -285,3 +285,6 @@ bool M3dUtils_PartPointToWorld(CVector* out, SAnimState* o, int part, const CSho
   }
   return true;
 }
+
+// Models draw their parts in the animation's order; a part order table changes nothing yet.
+void M3dUtils_SetPartOrderTable(CItem*, const int32_t*) {}

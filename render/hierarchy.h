@@ -8,6 +8,8 @@
 #include "core/vector.h"
 #include "render/anim.h"
 
+class CItem;
+
 // A hook point: a point in a part's model units (1/16 world unit) and the part it is on.
 struct SHook {
   int16_t x;
@@ -38,6 +40,10 @@ const SShortMatrix* M3dUtils_PartTransform(SAnimState* object, int part);
 // (out untouched) when refused.
 bool M3dUtils_GetHookPosition(CVector* out, SAnimState* object, int hook);
 bool M3dUtils_GetDynamicHookPosition(CVector* out, SAnimState* object, const SHook* hook);
+
+// Points an animated object's model at a part order table (ten int32, one row per roster
+// skater).
+void M3dUtils_SetPartOrderTable(CItem* object, const int32_t* table);
 
 // Three angles in 4096ths of a turn of a row-major rotation.
 void M3dUtils_MatrixToAngles(CShortVector* out, const SMatrix& m);

@@ -1,11 +1,22 @@
-// The skater object, one per player, kept in MechList.
+// The skater object, one per player (at most two), kept in GSkaters and in MechList: its
+// fields, construction, virtual operations, effective stats, board stats, trick history and
+// the small per-frame services of the object (ground-colour lighting, shadow probe, water
+// splash, blood splats, turning around, the board parts).
+//
+// Units: positions and velocities have 12 fraction bits (a velocity is units per nominal
+// frame), angles 4096 to a turn, y points down. Times are GGameClock sixtieths of a second
+// unless a field says frames.
 #pragma once
 #include <cstdint>
 
+#include "modes/panel.h"
+#include "objects/dust.h"
 #include "objects/super.h"
 
 class CCamera;
+class CItem;
 struct SPad;
+struct SCollisionLine;
 
 // Physics states.
 enum EPhysicsState : int32_t {
@@ -15,9 +26,71 @@ enum EPhysicsState : int32_t {
   PHYS_JUMP,
   PHYS_RAIL,
   PHYS_WALLRIDE,
-  PHYS_FOOTPLANT,
+  PHYS_FOOTPLANT,  // reserved: no transition enters it
   PHYS_STOPPED,
   PHYS_HANDPLANT,
+};
+
+// Stats; the values are ten times the displayed stat.
+enum ESkaterStat : int {
+  STAT_AIR = 0,
+  STAT_HANGTIME,
+  STAT_OLLIE,
+  STAT_SPEED,
+  STAT_SPIN,
+  STAT_LANDING,
+  STAT_SWITCH,
+  STAT_RAILBAL,
+  STAT_LIPBAL,
+  STAT_MANUALS,
+  NUM_STATS,
+};
+
+// Bits of the skater flags word.
+constexpr uint16_t SKATER_FLAG_SET = 0x0001;  // set at construction
+constexpr uint16_t SKATER_FLAG_STANCE = 0x0002;
+
+constexpr int TRICK_HISTORY_SIZE = 100;
+constexpr int PRESS_RING_SIZE = 32;
+constexpr int TRICK_QUEUE_SIZE = 10;
+constexpr int GAP_SLOTS = 20;
+constexpr int32_t SPECIAL_MAX = 3072000;
+constexpr int32_t SKATER_START_TOP_SPEED = 190902;
+
+// The renderer's lighting block of an object: light-direction matrix, light-colour matrix and
+// ambient colour.
+struct SSkaterLight {
+  int16_t direction[3][3];
+  int16_t colour[3][3];
+  int32_t ambient[3];
+};
+static_assert(sizeof(SSkaterLight) == 48);
+
+struct STrickHistoryEntry {
+  int32_t hash;
+  uint16_t count;
+};
+
+// One entry of the press ring: a button code and the clock time it went down.
+struct SPressEntry {
+  int32_t button;
+  int32_t time;
+};
+
+// An open gap check: the end checksum (0 for a free slot) and its gap record.
+struct SGapSlot {
+  uint32_t checksum;
+  int32_t gap;
+  uint32_t flags;  // the gap record's cancel flags
+};
+
+// A gap finished and waiting for the manual or the rail to land it.
+struct SPendingGap {
+  int32_t gap;   // gap record index, -1 none
+  int32_t node;  // the node that finished it
+  const char* name;
+  int32_t points;
+  uint32_t flags;
 };
 
 class CRuvak : public CSuper {
@@ -25,46 +98,253 @@ class CRuvak : public CSuper {
   CRuvak();
   ~CRuvak() override;
 
-  // Binds the skater to its loaded model by file name.
-  void SetModel(const char* modelName);
+  void ReleaseDisplay() override;
+  int Kill() override;
+  // The per-frame update.
+  void AI() override;
+  // mLight rebuilt from mLightTemplate, scaled by the channel scales.
+  void AdjustMatrix() override;
+  int Hit(int value, const CVector& sourcePosition, CGameObject* source) override;
 
-  int mPlayer;       // 0 or 1
-  int mRosterId;     // row of the roster
-  SPad* mPad;
+  // Binds the skater to its loaded model by file name and its roster row's part order.
+  void SetModel(const char* modelName);
+  void SetupBoardStats();
+  // Effective value of a stat (0-9; the check accepts 10).
+  int GetStat(int index);
+
+  // Trick history: counts per name and switch flag (bit 0 only).
+  int AddTrickHistory(const char* name, int flag);
+  void RemoveTrickHistory(const char* name, int flag);
+  void ClearTrickHistory();
+  int FindTrickHistory(const char* name, int flag);
+  int GetTrickHistoryCount(const char* name, int flag);
+
+  // Blood splats: requested by the physics and scripts, spawned at the next render.
+  void QueueSplat(int kind, int count);
+  void SpawnSplats();
+
+  // Ground-colour lighting from the ground line's hit face and point.
+  void UpdateLighting(const SCollisionLine& ground);
+  void UpdateShadowProbe();
+  void UpdateSplash();
+  bool TryTurnAround();
+  void SetBoardPartBits();
+  void ClearBoardPartBits();
+  void ReadStick();
+  void UpdateTintFlash();
+  void StartTintFlash(int r, int g, int b, int step, int queuedStep);
+
+  // Physics frame (skater/physics.cpp).
+  void AxesFromMatrix();
+  void MatrixFromAxes();
+  void CapSpeed();
+  void CollideWithOtherSkater();
+  void TouchTriggers();
+  void DampWhileBailing();
+  void UpdateScriptSpin();
+  // Ground physics (skater/ground.cpp).
+  void MoveWithCollision(int32_t x, int32_t y, int32_t z);
+  void UpdatePushing();
+  void AlignToSurface(const int16_t normal[3], int tilt);
+  // Steering, jumping and air (skater/air.cpp).
+  void UpdateSteering();
+  void HandleAnimEvents();
+  // Grinding (skater/grind.cpp).
+  void UpdateRailCatch();
+  // Animation, display and sound (skater/skateranim.cpp).
+  void UpdateStateSounds();
+  void UpdateNollieStance();
+
+  // Whether the skater rides against its natural stance.
+  bool RidesSwitch() const;
+  bool IsStance() const { return (mStanceFlags & SKATER_FLAG_STANCE) != 0; }
+
+  // --- the HUD panel, dust, camera and the other player ---
+  CPanel mPanel;
   CCamera* mCamera;
-  CRuvak* mOther;
-  int32_t mPhysicsState;
+  int8_t mBoardWeight;
+  int8_t mBoardSpeed;
+  int8_t mBoardDurability;
+  int8_t mBoardTurning;
+  CRuvak* mOtherSkater;
+
+  // --- trick script state (tricks.bin scripts) ---
+  int16_t mTrickPoints;
+  const char* mTrickName;
+  int32_t mScriptFlag;
+  const uint8_t* mScript;
+  const uint8_t* mExitScript;
+  const uint8_t* mRailOllieScript;
+  const uint8_t* mScriptReturn;
+  int32_t mQueuedGrindTrick;
+  int32_t mQueuedGroundTrick;
+
+  int16_t mGravityPercent;
+  int16_t mBoardBonus[NUM_STATS];
+
+  // --- trick input ---
+  SPressEntry mPressRing[PRESS_RING_SIZE];
+  int32_t mPressIndex;
+  uint8_t mLastInput[32];
+  int32_t mTrickQueue[TRICK_QUEUE_SIZE];
+  int32_t mTrickQueueHead;
+  int32_t mTrickQueueCount;
+  int32_t mTrickButton;
+  int32_t mTrickPressTime;
+
+  uint32_t mGrindFlags;
+
+  CDust mDust;
+
+  // One blood-splat request for the next render.
+  int32_t mSplatPending;
+  int32_t mSplatKind;
+  int32_t mSplatCount;
+
+  // --- trick and spin state ---
+  int16_t mFrozen;
+  int32_t mTrickInProgress;
+  int32_t mScriptEnded;
+  int32_t mTrickAwarded;
+  int32_t mSlamLock;
+  int32_t mPendingStanceFlip;
+  int32_t mPendingTurnAround;
+  int32_t mSpinLock;
+  int32_t mHalfTurnBlock;
+  int32_t mScriptSpinTurns;
+  int32_t mScriptSpinAngle;
+  int32_t mScriptSpinRate;
+  int32_t mSpinMomentum[3];
+  int32_t mTurnLock[2];  // the two turn-lock flags of TryTurnAround
+
+  int mSkaterId;       // roster row, 0-16
+  int mPlayer;         // 0 or 1
+  int32_t mEndOfRunTime;
+  int32_t mRunStart;   // GGameClock when play of the run began
+  SPad* mPad;
+  int mPartIndex[3];   // model parts 16, 17, 18: the board
+
+  // --- physics ---
+  CVector mGravity;
+  int32_t mLandingSlack;
+  int32_t mTopSpeed;
+  int32_t mBoostFrames;
+  int32_t mCrouch;
   int32_t mManual;
-  CVector mForward;  // the facing axis (the first axis vector), 4096 = 1.0
-  CVector mSide;     // the side axis
-  CVector mUp;       // the up axis; y above 100 means turned over
-  int32_t mVert;             // non-zero while riding a vert face
-  int32_t mLaunch;           // set when the skater leaves the ground, a rail or a wall
-  int32_t mTrickInProgress;  // set while a grind or a trick script runs
-  // The skater's axes are read by the camera; the orientation matrix is CSuper::mOrientation.
-  int32_t mVertAirCount;     // raised by the camera
-  int16_t mFreeFrames;       // updates without ground contact
-  int32_t mRunStart;  // GGameClock when the run started
-  int32_t mRunTime;   // ticks of GGameClock the run lasts
-  uint8_t mStanceFlags;  // bit 1: the stance flag
+  int32_t mBrakeMode;
+  int32_t mStopFlag;
+  int32_t mRunOut;
+  int32_t mNoMove;
+  int32_t mJumpStartTime;
+  int32_t mAirStartTime;
+  int32_t mUpHeldTime;
+  int32_t mUpsideDownFrames;
+  int32_t mUpsideDownBailTimer;
+  CVector mPrevVelocity;
+  CVector mPosBeforeOld;  // the position before mOldPos
+  CVector mOldPos;
+  CVector mSnapPos;       // the position after the last ground snap
+  int32_t mFallDistance;
+  int32_t mLastGroundHeight;
+  int32_t mLastUprightHeight;
+  int32_t mVert;  // non-zero while riding a vert face
+  int32_t mVertAirCount;  // raised by the camera
+  int32_t mLaunch;
+  int32_t mKickTimer;
+  int32_t mJumpLock;
+  int32_t mGrindLock;
+  int32_t mWallRideLock;
+  int32_t mLastGrindTime;
+  int32_t mR2GroundTrick;
+  int32_t mLipFlags[2];
+  int32_t mWallProbe;
+  int32_t mStateTime;
+  int32_t mShadowHeight;  // height at the last shadow probe
+  int16_t mPrevMatrix[3][3];
+  int16_t mMatrix[3][3];
+  int32_t mRailState;
+  int32_t mManualBalance[5];
+  int32_t mBailValue;
+  int32_t mBailDamping;  // divisor set by the trick script, 0 none
+
+  int32_t mBailing;
+  int32_t mSpecialFill;
+  int32_t mSpecial;
+
+  // --- gaps, combo and counters ---
+  SGapSlot mGapSlots[GAP_SLOTS];
+  SPendingGap mPendingGaps[2];  // 0: landed by a manual, 1: by the rail
+  int32_t mComboOpen;
+  int32_t mOllieCount;
+  int32_t mHalfTurns;
+  CGameObject* mLastHitter;
+
+  // Looping voices: wall ride, grind, roll, wind (-1 or 0 for none).
+  int32_t mVoices[4];
+  int32_t mTerrain;
+  int32_t mPhysicsState;
+  int32_t mPrevPhysicsState;
+  CVector mForward;  // facing axis, 4096 = 1.0
+  CVector mSide;
+  CVector mUp;
+
+  CVector mLaunchVector;
+  int16_t mSurfaceNormal[3];
+  int32_t mUprightCount;
+  CVector mEasedUp;
+  int32_t mTurnRate;
+  int32_t mLean;
+
+  uint8_t mFlash[8];  // tint flash: current r g b, target r g b, step, queued step
+  int16_t mTintMode[2];
+  int32_t mBrightness;
+  int32_t mBrightnessTarget;
+  int32_t mChannelScale[4];  // r, g, b, ambient; 256 = 1.0
+  int8_t mStickX;
+  int8_t mStickY;
+  SSkaterLight mLight;
+  const SSkaterLight* mLightTemplate;
+  int32_t mNollie[4];  // board offset, nollie stance, nollie, fakie
+
+  int32_t mTrickHistoryCount;
+  STrickHistoryEntry mTrickHistory[TRICK_HISTORY_SIZE];
+
+  uint16_t mStanceFlags;  // the skater flags word
+  uint8_t mCollisionBytes[3];
+  uint32_t mPartMask;
+  uint8_t mContactFlags;
+  int16_t mFreeFrames;  // frames since contact flag 2 was last set
+  int32_t mOwnShadow;   // the one-player shadow is on
+  void* mShadowGeometry;
+  void* mShadowColour;
+  int32_t mShadowNormalY;  // the last kept shadow normal's y
+  int32_t mSounded93;
+  int32_t mSounded94;
+  int32_t mRemote;
+
+  // Scoring and the two-player games (the panel and the game modes own their meaning).
   int32_t mScore;
-  int32_t mPendingPoints;  // combo points not yet banked
+  int32_t mPendingPoints;
   int32_t mPendingFlag;
   int32_t mGraffitiCount;
   int32_t mTagValue;
   int32_t mTagTimer;
   int32_t mIt;
-  int mPartIndex[3];  // the board parts (ids 16, 17, 18)
-  char mModelName[16];
   // Read by the view renderer.
-  int32_t mBailing;      // non-zero while a bail runs
   uint8_t mSilhouette;   // set by the skater's own update in one-player games
   uint8_t mBalanceMode;  // 3 while a manual's animation follows the balance value
   int32_t mBalance;      // the balance meter's range is 4000
   int32_t mPartOffset;   // handed to OffsetModelParts before the skater is drawn
+};
 
-  // Spawns the queued splat particles on the ground below the skater.
-  void SpawnSplats();
+// The shadow records of the one-player skater.
+struct SSkaterShadowGeometry {
+  CVector point;
+  int16_t normal[3];
+  int16_t pad;
+};
+struct SSkaterShadowColour {
+  uint8_t r, g, b, pad;
 };
 
 // Saves the skater's matrix and position and applies the visual spin and manual-balance lean
@@ -77,8 +357,33 @@ void OffsetModelParts(int32_t value);
 
 // Live skater objects.
 extern int RuvakCount;
+// The skater whose frame is running, null between frames.
+extern CRuvak* GCurrentSkater;
+// Lighting templates by level, and the one of the custom park.
+extern const SSkaterLight GSkaterLightTemplates[3];
+extern const SSkaterLight GParkLightTemplate;
+// Per-level share of the ground brightness in the red, green, blue and ambient scales.
+extern const int32_t GLightPercent[3][4];
+// Frame of animation 46 at which a skater's bail splats, by roster row (-1 never).
+extern const int8_t GSplatFrame[17];
+// Part order rows of the roster (ten int32 each).
+extern const int32_t GSkaterPartOrder[17][10];
 
-// The board stats from the skater's deck.
-void SetupBoardStats(CRuvak* skater);
-// Stops the skater's looping grind and rolling sounds.
+// Sets a camera's mode (1 the first camera when a skater is made, 25 the upside-down bail).
+void SetCameraMode(CCamera* camera, int mode);
+
+// The trick history's hash: name bytes folded into the switch bit.
+int32_t TrickHistory_Hash(const char* name, int flag);
+// Stops the skater's looping voices (the end of a run).
 void StopLoopingSounds(CRuvak* skater);
+
+void Mech_PlayBailSounds(CRuvak* skater);
+void Mech_LandSoundA(int terrain);
+void Mech_LandSoundB(int terrain);
+
+// 2D helpers of the ground lighting (x and z).
+int Line2D_SignedDistance(int px, int pz, int ax, int az, int bx, int bz);
+// Intersection of a1-a2 with b1-b2: point = a1 + (a2 - a1) x numerator / denominator. Parallel
+// lines give b1, numerator 0, denominator 1 and log "Zero\n".
+void Line2D_Intersect(const int a1[2], const int a2[2], const int b1[2], const int b2[2], int point[2],
+                      int64_t* numerator, int64_t* denominator);

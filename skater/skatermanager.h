@@ -12,10 +12,23 @@ struct SSkaterProfile {
   const char* lowModels[2];  // their low-detail versions
   const char* const* logos;  // sponsor logo file names, zero-terminated; the digit before the
                              // extension gives the width class ('1' to '4')
+  int8_t stats[10];          // base stats in displayed points (a career stat byte is the same)
 };
 
 extern SSkaterProfile GSkaterProfiles[];
 extern const int GSkaterProfileCount;
+
+// A deck of a roster row's deck set: picture, name and its three ratings.
+struct SSkaterDeck {
+  const char* picture;
+  const char* name;
+  int32_t weight;
+  int32_t speed;
+  int32_t durability;
+};
+// Deck n (0-7, 0-19 for a custom row) of roster row skater (0-16); null after the assertion
+// "illegal set number" or "illegal deck number".
+const SSkaterDeck* Skater_GetDeck(int skater, int deck);
 
 class CSkaterManager {
  public:

@@ -46,3 +46,8 @@ void Video_Start(CRuvak* skater, int mode, int, int) {
 void Video_SkipToHighlight() {}
 void Video_UpdatePlayback() {}
 bool Video_IsPlayback() { return VideoMode[0] == 2; }
+
+// No frame is encoded or decoded yet.
+void Video_RecordTick(CRuvak*) {}
+void Video_PlayFrame(CRuvak*, int) {}
+void Video_RecordSplat(CRuvak*, int) {}

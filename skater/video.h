@@ -60,3 +60,10 @@ void Video_Start(CRuvak* skater, int mode, int firstFrame, int lastFrame);
 void Video_SkipToHighlight();
 void Video_UpdatePlayback();
 bool Video_IsPlayback();
+
+// The recording hook of the skater's frame (while its mode is 1): appends one frame.
+void Video_RecordTick(CRuvak* skater);
+// Plays one recorded frame into the skater: mode 1 everything, -1 while skipping.
+void Video_PlayFrame(CRuvak* skater, int mode);
+// Notes a blood splat (body part 0-3) in player 1's recording.
+void Video_RecordSplat(CRuvak* skater, int bodyPart);

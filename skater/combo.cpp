@@ -1,0 +1,20 @@
+#include "skater/combo.h"
+
+#include "skater/physics.h"
+#include "skater/ruvak.h"
+
+// No combo is scored yet.
+void StartCombo(CRuvak*) {}
+int AwardTrick(CRuvak*, const char*, int points, int, int) { return points; }
+void LandCombo(CRuvak*) {}
+void BailCombo(CRuvak*) {}
+
+// A bail only marks the skater as bailing and puts it in the air; the bail animations and the
+// recovery come with the bail rules.
+int StartBail(CRuvak* skater, int, int value) {
+  if (skater->mBailing) return 0;
+  skater->mBailing = 1;
+  skater->mBailValue = value;
+  SetPhysicsState(skater, PHYS_AIR);
+  return 1;
+}

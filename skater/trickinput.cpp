@@ -1,0 +1,5 @@
+#include "skater/trickinput.h"
+
+// No trick is matched yet.
+void HandleTricks(CRuvak*) {}
+void ClearSpinInput(CRuvak*) {}
