@@ -451,7 +451,7 @@ void CRuvak::SpawnSplats() {
   settings.spread[1] = mSplatKind == 1 ? 1600 : 800;
   settings.startRGB[0] = 72;
   for (int i = 0; i < mSplatCount && i < 250 - NumBits; i++) {
-    if (Mem_GetFreeBytes(0) < 10000) break;
+    if (Mem_GetFreeBytes(1) < 10000) break;
     settings.size = (i & 1) + 1;
     const CVector at{hook.x, hook.y - 30 * 4096, hook.z};
     EmitSplatSpark(settings, at, (i >> 2) + 14, i * 256 + 10240, (i & 7) + 50, mVelocity, floor);

@@ -3,7 +3,7 @@
 #include "Pc/log.h"
 
 SSkaterProfile GSkaterProfiles[] = {
-    {"Skater", 0, 1, {"sk1", "sk1b"}, {"sk1l", "sk1bl"}, nullptr, {50, 50, 50, 50, 50, 50, 50, 50, 50, 50}},
+    {"Skater", 0, 1, {"sk1", "sk1b"}, {"sk1l", "sk1bl"}, nullptr, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5}},
 };
 const int GSkaterProfileCount = sizeof(GSkaterProfiles) / sizeof(GSkaterProfiles[0]);
 
