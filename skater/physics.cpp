@@ -396,7 +396,7 @@ void DoPhysicsState(CRuvak* s) {
   switch (s->mPhysicsState) {
     case PHYS_GROUND: {
       s->mVert = 0;
-      if (!s->mManual) s->mManualBalance[0] = 0;
+      if (!s->mManual) s->mManualTrick = 0;
       s->mWallRideLock = 0;
       if (s->mBrakeMode == 0 && !s->mBailing && !s->mManual && s->mAnim != 130 && s->mPad &&
           s->mPad->buttons[PAD_R2].pressed) {
@@ -562,7 +562,7 @@ void MainPhysicsLoop(CRuvak* s) {
 
   if (GGameType == kGameTag && TagState == 2)
     Tag_CheckContact(s);
-  else if (GNumPlayers == 2)
+  else if (GSkaters[1])
     s->CollideWithOtherSkater();
 
   if (s->mPhysicsState == PHYS_GROUND || s->mPhysicsState == PHYS_STOPPED) {

@@ -123,6 +123,7 @@ CRuvak::CRuvak() : mPanel(this) {
   const int16_t scale = GCheatKidMode ? 2900 : 4096;
   for (int16_t& s : mScale) s = scale;
 
+  for (int32_t& v : mVoices) v = -1;
   mTopSpeed = SKATER_START_TOP_SPEED;
   mStanceFlags |= SKATER_FLAG_SET;
 
@@ -170,7 +171,7 @@ CRuvak::CRuvak() : mPanel(this) {
     mShadowColour = colour;
   }
 
-  if (CameraList) SetCameraMode(static_cast<CCamera*>(CameraList), 1);
+  if (auto* camera = dynamic_cast<CCamera*>(CameraList)) SetCameraMode(camera, 1);
 }
 
 CRuvak::~CRuvak() {
@@ -187,9 +188,10 @@ CRuvak::~CRuvak() {
 }
 
 void StopLoopingSounds(CRuvak* skater) {
-  for (int i = 0; i < 2; i++) {
-    SFX_Stop(skater->mVoices[i]);
-    skater->mVoices[i] = -1;
+  // Every looping voice: none may outlive its skater.
+  for (int32_t& voice : skater->mVoices) {
+    SFX_Stop(voice);
+    voice = -1;
   }
 }
 
@@ -225,7 +227,7 @@ void CRuvak::AI() {
   if (GamePaused) return;
   mRemote = NETGAME_IsRemoteSkater(this) ? 1 : 0;
 
-  auto* firstCamera = static_cast<CCamera*>(CameraList);
+  auto* firstCamera = dynamic_cast<CCamera*>(CameraList);
   if (firstCamera && firstCamera->PlaysHeatIntro()) {
     mEndOfRunTime = GGameClock + 3630;
     return;

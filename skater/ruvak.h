@@ -231,6 +231,7 @@ class CRuvak : public CSuper {
   int32_t mBoostFrames;
   int32_t mCrouch;
   int32_t mManual;
+  int32_t mManualTrick;  // the trick of the running manual
   int32_t mBrakeMode;
   int32_t mStopFlag;
   int32_t mRunOut;
@@ -279,7 +280,7 @@ class CRuvak : public CSuper {
   int32_t mHalfTurns;
   CGameObject* mLastHitter;
 
-  // Looping voices: wall ride, grind, roll, wind (-1 or 0 for none).
+  // Looping voices: wall ride, grind, roll, wind (-1 for none).
   int32_t mVoices[4];
   int32_t mTerrain;
   int32_t mPhysicsState;

@@ -91,7 +91,7 @@ TEST_F(SkaterTest, AThirdSkaterAssertsButIsBuilt) {
 
 TEST_F(SkaterTest, DestructionLeavesTheListsAndTheSkaterTable) {
   MakePair();
-  a->mVoices[0] = a->mVoices[1] = -1;
+  for (int32_t v : a->mVoices) EXPECT_EQ(v, -1);
   delete a;
   EXPECT_EQ(RuvakCount, 1);
   EXPECT_EQ(GSkaters[0], nullptr);
