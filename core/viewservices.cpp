@@ -39,4 +39,3 @@ QV_DEFAULT void UndoDisplayRotation(CRuvak* skater) {
 
 QV_DEFAULT void OffsetModelParts(int32_t) {}
 
-QV_DEFAULT void CRuvak::SpawnSplats() {}

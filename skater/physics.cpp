@@ -97,24 +97,24 @@ int ReturnZero() { return 0; }
 // --- axes ---
 
 void CRuvak::AxesFromMatrix() {
-  mSide = CVector{mMatrix[0][0], mMatrix[1][0], mMatrix[2][0]};
-  mUp = CVector{mMatrix[0][1], mMatrix[1][1], mMatrix[2][1]};
-  mForward = CVector{mMatrix[0][2], mMatrix[1][2], mMatrix[2][2]};
+  mSide = CVector{mOrientation.m[0][0], mOrientation.m[1][0], mOrientation.m[2][0]};
+  mUp = CVector{mOrientation.m[0][1], mOrientation.m[1][1], mOrientation.m[2][1]};
+  mForward = CVector{mOrientation.m[0][2], mOrientation.m[1][2], mOrientation.m[2][2]};
 }
 
 void CRuvak::MatrixFromAxes() {
   const CVector* columns[3] = {&mSide, &mUp, &mForward};
   for (int c = 0; c < 3; c++) {
-    mMatrix[0][c] = static_cast<int16_t>(columns[c]->x);
-    mMatrix[1][c] = static_cast<int16_t>(columns[c]->y);
-    mMatrix[2][c] = static_cast<int16_t>(columns[c]->z);
+    mOrientation.m[0][c] = static_cast<int16_t>(columns[c]->x);
+    mOrientation.m[1][c] = static_cast<int16_t>(columns[c]->y);
+    mOrientation.m[2][c] = static_cast<int16_t>(columns[c]->z);
   }
 }
 
 void SetAnglesFromMatrix(CRuvak* s) {
   SMatrix m{};
   for (int r = 0; r < 3; r++)
-    for (int c = 0; c < 3; c++) m.m[r][c] = static_cast<int16_t>(c == 1 ? -s->mMatrix[r][c] : s->mMatrix[r][c]);
+    for (int c = 0; c < 3; c++) m.m[r][c] = static_cast<int16_t>(c == 1 ? -s->mOrientation.m[r][c] : s->mOrientation.m[r][c]);
   CShortVector angles{};
   M3dUtils_MatrixToAngles(&angles, m);
   s->mAngles[0] = angles.x;
@@ -515,7 +515,7 @@ void MainPhysicsLoop(CRuvak* s) {
   }
 
   s->mPrevPhysicsState = s->mPhysicsState;
-  memcpy(s->mPrevMatrix, s->mMatrix, sizeof(s->mMatrix));
+  memcpy(s->mPrevMatrix, s->mOrientation.m, sizeof(s->mPrevMatrix));
   s->mPosBeforeOld = s->mOldPos;
   s->mOldPos = Pos(s);
   s->UpdateStateSounds();

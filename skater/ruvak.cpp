@@ -21,6 +21,7 @@
 #include "objects/bit.h"
 #include "objects/camera.h"
 #include "objects/powerup.h"
+#include "objects/spark.h"
 #include "objects/trigger.h"
 #include "parkeditor/editorglobal.h"
 #include "render/hierarchy.h"
@@ -76,19 +77,6 @@ void HookPosition(CRuvak* skater, int, CVector* out) {
   *out = CVector{skater->mPos[0], skater->mPos[1], skater->mPos[2]};
 }
 
-// The emission settings of one blood-splat spark.
-struct SSplatSpark {
-  int16_t direction[3];
-  int16_t spread[3];
-  uint8_t startRGB[3];
-  uint8_t endRGB[3];
-  int size;
-};
-
-// A spark of a blood splat: made by the bit system's sparks once they exist; until then the
-// splat's draws and bounds run and no spark is made.
-void EmitSplatSpark(const SSplatSpark&, const CVector&, int, int, int, const CVector&, int32_t) {}
-
 // A ripple ring on the water surface: made by the level's expanding rings once they exist.
 void SpawnSplashRing(const CVector&, int, int, int, int, int) {}
 
@@ -129,12 +117,12 @@ CRuvak::CRuvak() : mPanel(this) {
 
   ClearTrickHistory();
   for (int i = 0; i < 3; i++)
-    for (int j = 0; j < 3; j++) mMatrix[i][j] = static_cast<int16_t>(i == j ? -4096 : 0);
+    for (int j = 0; j < 3; j++) mOrientation.m[i][j] = static_cast<int16_t>(i == j ? -4096 : 0);
   mSurfaceNormal[0] = 0;
   mSurfaceNormal[1] = -4096;
   mSurfaceNormal[2] = 0;
   AxesFromMatrix();
-  memcpy(mPrevMatrix, mMatrix, sizeof(mMatrix));
+  memcpy(mPrevMatrix, mOrientation.m, sizeof(mPrevMatrix));
   mEasedUp = mUp;
   for (CVector* v : {&mGravity, &mLaunchVector}) *v = CVector{0, 0, 0};
   for (SPendingGap& g : mPendingGaps) g.gap = -1;
@@ -447,17 +435,22 @@ void CRuvak::SpawnSplats() {
   M3dZone_QueryLine(&line, 0);
   const int32_t floor = (line.hitItem ? line.hitPoint.y : hook.y) - 4 * 4096;
 
-  SSplatSpark settings{};
-  settings.direction[0] = -1024;
-  settings.spread[0] = mSplatKind == 1 ? 1600 : 1200;
-  settings.spread[1] = mSplatKind == 1 ? 1600 : 800;
-  settings.startRGB[0] = 72;
+  Bit_SetEmitDirection(CShortVector{-1024, 0, 0});
+  Bit_SetEmitSpread(mSplatKind == 1 ? CShortVector{1600, 1600, 0} : CShortVector{1200, 800, 0});
+  Bit_SetSparkStartRGB(72, 0, 0);
+  // The sparks fade from the start colour to black over about their 50 frames of life.
+  Bit_SetSparkColourStep(1, 0, 0);
+  SparkSemiTrans = 0;
   for (int i = 0; i < mSplatCount && i < 250 - NumBits; i++) {
     if (Mem_GetFreeBytes(1) < 10000) break;
-    settings.size = (i & 1) + 1;
+    Bit_SetSparkSize((i & 1) + 1);
     const CVector at{hook.x, hook.y - 30 * 4096, hook.z};
-    EmitSplatSpark(settings, at, (i >> 2) + 14, i * 256 + 10240, (i & 7) + 50, mVelocity, floor);
+    CSpark* spark = new CSpark(at, (i >> 2) + 14, i * 256 + 10240, (i & 7) + 50);
+    spark->mVel += mVelocity;
+    spark->mFloor = floor;
   }
+  SparkSemiTrans = 1;
+  Bit_SetSparkColourStep(4, 4, 4);
 }
 
 // --- lighting ---
@@ -638,8 +631,8 @@ bool CRuvak::TryTurnAround() {
   mForward = -mForward;
   mSide = -mSide;
   for (int r = 0; r < 3; r++) {
-    mMatrix[r][0] = static_cast<int16_t>(-mMatrix[r][0]);
-    mMatrix[r][2] = static_cast<int16_t>(-mMatrix[r][2]);
+    mOrientation.m[r][0] = static_cast<int16_t>(-mOrientation.m[r][0]);
+    mOrientation.m[r][2] = static_cast<int16_t>(-mOrientation.m[r][2]);
   }
   mStanceFlags ^= SKATER_FLAG_STANCE;
   return true;

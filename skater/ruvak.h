@@ -134,7 +134,8 @@ class CRuvak : public CSuper {
   void UpdateTintFlash();
   void StartTintFlash(int r, int g, int b, int step, int queuedStep);
 
-  // Physics frame (skater/physics.cpp).
+  // Physics frame (skater/physics.cpp). The orientation matrix is CSuper::mOrientation:
+  // column 0 the side axis, column 1 the up axis, column 2 the facing axis.
   void AxesFromMatrix();
   void MatrixFromAxes();
   void CapSpeed();
@@ -261,8 +262,7 @@ class CRuvak : public CSuper {
   int32_t mWallProbe;
   int32_t mStateTime;
   int32_t mShadowHeight;  // height at the last shadow probe
-  int16_t mPrevMatrix[3][3];
-  int16_t mMatrix[3][3];
+  int16_t mPrevMatrix[3][3];  // the orientation (CSuper::mOrientation) before the frame
   int32_t mRailState;
   int32_t mManualBalance[5];
   int32_t mBailValue;

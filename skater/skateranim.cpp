@@ -2,10 +2,7 @@
 
 #include "skater/ruvak.h"
 
-// The skater is drawn with its item angles: no display rotation, no state sounds and no
-// stance shift yet.
-void ApplyDisplayRotation(CRuvak*) {}
-void UndoDisplayRotation(CRuvak*) {}
+// No state sounds and no stance shift yet.
 void VibratePad(CRuvak*, int, int, int) {}
 void CRuvak::UpdateStateSounds() {}
 void CRuvak::UpdateNollieStance() {}

@@ -4,7 +4,4 @@
 
 class CRuvak;
 
-// Around each draw of the skater and around recording a replay frame.
-void ApplyDisplayRotation(CRuvak* skater);
-void UndoDisplayRotation(CRuvak* skater);
 void VibratePad(CRuvak* skater, int frames, int motor, int power);

@@ -74,7 +74,7 @@ TEST_F(PhysicsTest, SetPhysicsStateRecordsThePreviousStateAndTheVertLaunch) {
   EXPECT_EQ(s->mPrevPhysicsState, PHYS_GROUND);
   EXPECT_EQ(s->mLaunchVector, (CVector{0, -2048 * 13000 / 4096, 3547 * 13000 / 4096}));
   // The matrix is rebuilt from the axes.
-  EXPECT_EQ(s->mMatrix[1][2], -2048);
+  EXPECT_EQ(s->mOrientation.m[1][2], -2048);
   SetPhysicsState(s, PHYS_AIR);
   EXPECT_EQ(s->mPrevPhysicsState, PHYS_VERT);
 }
@@ -482,9 +482,9 @@ TEST_F(PhysicsTest, AxesAndMatrixAreTheSameColumns) {
   s->mUp = CVector{0, -4096, 0};
   s->mForward = CVector{-2896, 0, 2896};
   s->MatrixFromAxes();
-  EXPECT_EQ(s->mMatrix[0][0], 2896);
-  EXPECT_EQ(s->mMatrix[2][2], 2896);
-  EXPECT_EQ(s->mMatrix[0][2], -2896);
+  EXPECT_EQ(s->mOrientation.m[0][0], 2896);
+  EXPECT_EQ(s->mOrientation.m[2][2], 2896);
+  EXPECT_EQ(s->mOrientation.m[0][2], -2896);
   s->mSide = s->mUp = s->mForward = CVector{};
   s->AxesFromMatrix();
   EXPECT_EQ(s->mSide, (CVector{2896, 0, 2896}));

@@ -8,6 +8,7 @@
 #include "tests/support/packwriter.h"
 #include "objects/camera.h"
 #include "render/model.h"
+#include "objects/spark.h"
 #include "skater/combo.h"
 #include "tests/skater/skater_fixture.h"
 
@@ -28,7 +29,7 @@ TEST_F(SkaterTest, ConstructionSetsTheStartingState) {
   EXPECT_EQ(s->mSide, (CVector{-4096, 0, 0}));
   EXPECT_EQ(s->mUp, (CVector{0, -4096, 0}));
   EXPECT_EQ(s->mForward, (CVector{0, 0, -4096}));
-  EXPECT_EQ(0, memcmp(s->mMatrix, s->mPrevMatrix, sizeof(s->mMatrix)));
+  EXPECT_EQ(0, memcmp(s->mOrientation.m, s->mPrevMatrix, sizeof(s->mPrevMatrix)));
   EXPECT_EQ(s->mSurfaceNormal[1], -4096);
   EXPECT_EQ(s->mCollisionBytes[0], 5);
   EXPECT_EQ(s->mCollisionBytes[1], 1);
@@ -318,9 +319,9 @@ TEST_F(SkaterTest, TurningAroundNeedsSpeedAlongTheFacingAxis) {
   EXPECT_TRUE(s->TryTurnAround());
   EXPECT_EQ(s->mForward, (CVector{0, 0, 4096}));
   EXPECT_EQ(s->mSide, (CVector{4096, 0, 0}));
-  EXPECT_EQ(s->mMatrix[2][2], 4096);
-  EXPECT_EQ(s->mMatrix[0][0], 4096);
-  EXPECT_EQ(s->mMatrix[1][1], -4096);
+  EXPECT_EQ(s->mOrientation.m[2][2], 4096);
+  EXPECT_EQ(s->mOrientation.m[0][0], 4096);
+  EXPECT_EQ(s->mOrientation.m[1][1], -4096);
   EXPECT_TRUE(s->IsStance());
   s->mVelocity = CVector{0, 0, 24576};
   s->mAnim = 34;
@@ -466,14 +467,36 @@ TEST_F(SkaterTest, Line2DHelpers) {
   EXPECT_NE(Log().find("Zero\n"), std::string::npos);
 }
 
-TEST_F(SkaterTest, SplatRequestIsTakenOnceAtTheRender) {
+TEST_F(SkaterTest, ASplatMakesBloodSparksUpToTheBitBudget) {
+  LoadFloor();
   CRuvak* s = Make(0);
+  Place(s, U(500, -20, 500));
+  s->mVelocity = U(3, 0, 0);
   s->QueueSplat(1, 300);
   EXPECT_EQ(s->mSplatPending, 1);
+  const int before = NumBits;
   s->SpawnSplats();
   EXPECT_EQ(s->mSplatPending, 0);
-  EXPECT_EQ(s->mSplatKind, 1);
-  EXPECT_EQ(s->mSplatCount, 300);
+  // The budget is read again for every spark, and each spark counts in it: half of it is made.
+  EXPECT_EQ(NumBits - before, (250 - before + 1) / 2);
+  int sparks = 0;
+  for (CBit* bit = PixelList; bit; bit = bit->mNext) {
+    auto* spark = static_cast<CSpark*>(bit);
+    EXPECT_NEAR(spark->mFloor, -4 * 4096, 4096);  // four units above the floor found below
+    EXPECT_EQ(spark->mPos.y, (-20 - 30) * 4096);
+    sparks++;
+  }
+  EXPECT_EQ(sparks, NumBits - before);
+  EXPECT_EQ(SparkSemiTrans, 1);
+  // The request is taken once; with 250 bits alive nothing more is made.
+  const int made = NumBits;
+  s->SpawnSplats();
+  EXPECT_EQ(NumBits, made);
+  NumBits = 250;
+  s->QueueSplat(0, 10);
+  s->SpawnSplats();
+  EXPECT_EQ(NumBits, 250);
+  NumBits = made;
 }
 
 TEST_F(SkaterTest, PausedOrHeatIntroFramesDoNothing) {

@@ -12,6 +12,7 @@
 #include "frontend/leveltable.h"
 #include "modes/career.h"
 #include "modes/tag.h"
+#include "objects/bit.h"
 #include "objects/gameobject.h"
 #include "objects/trigger.h"
 #include "skater/physics.h"
@@ -84,6 +85,7 @@ class SkaterTest : public qvtest::SpoolTest {
     r.animTable = animTable.data();
   }
   void TearDown() override {
+    Bit_CleanupLevel();
     while (MechList) delete MechList;
     while (CameraList) delete CameraList;
     GSkaters[0] = GSkaters[1] = nullptr;

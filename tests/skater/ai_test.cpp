@@ -1,0 +1,69 @@
+// The skater's per-frame update around the physics: the replay hook, the locks, the water
+// splash and the frame's clean-ups.
+#include "tests/skater/skater_fixture.h"
+
+namespace skatertest {
+
+TEST_F(SkaterTest, PlaybackDrivesTheSkaterInsteadOfThePhysics) {
+  CRuvak* s = Make(0);
+  Place(s, U(10, 0, 10));
+  s->mVelocity = U(2, 0, 0);
+  uint8_t block[64] = {};
+  VideoStreams[0] = block;
+  VideoMode[0] = 2;
+  s->AI();
+  EXPECT_EQ(s->mPos[0], 10 * 4096);
+  // Recording lets the physics run.
+  VideoMode[0] = 1;
+  s->AI();
+  EXPECT_EQ(s->mPos[0], 12 * 4096);
+  EXPECT_EQ(Log().find("NULL pBlockStart"), std::string::npos);
+  // A recording without its block asserts and plays on.
+  VideoStreams[0] = nullptr;
+  s->AI();
+  EXPECT_EQ(s->mPos[0], 14 * 4096);
+  EXPECT_NE(Log().find("GVInfo? has NULL pBlockStart"), std::string::npos);
+  VideoMode[0] = 0;
+}
+
+TEST_F(SkaterTest, JumpAndGrindLocksClearAfterTenTimeUnits) {
+  CRuvak* s = Make(0);
+  s->mJumpLock = 5;
+  s->mGrindLock = 6;
+  GGameClock = 16;
+  s->AI();
+  EXPECT_EQ(s->mJumpLock, 0);
+  EXPECT_EQ(s->mGrindLock, 6);
+  GGameClock = 17;
+  s->AI();
+  EXPECT_EQ(s->mGrindLock, 0);
+}
+
+TEST_F(SkaterTest, FrameCleansUpTheAnimationFrameAndCountsFreeFrames) {
+  CRuvak* s = Make(0);
+  s->mFrame = -3;
+  s->AI();
+  EXPECT_EQ(s->mFrame, 0);
+  EXPECT_EQ(s->mFreeFrames, 1);
+  s->mContactFlags = 2;
+  s->AI();
+  EXPECT_EQ(s->mFreeFrames, 0);
+}
+
+TEST_F(SkaterTest, UnderTheWaterSurfaceTheSkaterIsMarkedInWater) {
+  CRuvak* s = Make(0);
+  GWaterLevel[0] = 0;
+  Place(s, U(0, -10, 0));  // 10 units above the surface, the board 25 units below the hip
+  s->UpdateSplash();
+  EXPECT_NE(s->mRenderFlags & ITEM_DARK_PASS, 0);
+  Place(s, U(0, -30, 0));
+  s->UpdateSplash();
+  EXPECT_EQ(s->mRenderFlags & ITEM_DARK_PASS, 0);
+  // Two-player games have no splash.
+  GNumPlayers = 2;
+  Place(s, U(0, -10, 0));
+  s->UpdateSplash();
+  EXPECT_EQ(s->mRenderFlags & ITEM_DARK_PASS, 0);
+}
+
+}  // namespace skatertest
