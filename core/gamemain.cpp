@@ -342,7 +342,7 @@ void CreateSkaters() {
                                    : Get_Skater_Model(skater->mSkaterId, costume);
     SetupSkaterModel(i, skater, model);
     int row = skater->mSkaterId >= 0 && skater->mSkaterId < GSkaterProfileCount ? skater->mSkaterId : 0;
-    if (GSkaterProfiles[row].stance == 0) skater->mStanceFlags |= 2;
+    if (GSkaterProfiles[row].stance == 0) skater->mDrawMode |= 2;
     skater->SetupBoardStats();
   }
   if (count == 2) {

@@ -17,6 +17,7 @@
 #include "modes/netgame.h"
 #include "modes/panel.h"
 #include "modes/tag.h"
+#include "objects/camera.h"
 #include "render/hierarchy.h"
 #include "render/m3dcolij.h"
 #include "render/m3dzone.h"
@@ -408,7 +409,7 @@ void DoPhysicsState(CRuvak* s) {
       DoPhysicsOnGround(s);
       if (s->mPhysicsState == PHYS_GROUND && s->mUp.y > 1000) {
         if (++s->mUpsideDownFrames >= 5) {
-          SetCameraMode(s->mCamera, 25);
+          SetCameraMode(s->mCamera, CAM_MODE_TURNED_OVER);
           SetPhysicsState(s, PHYS_AIR);
           if (s->mVelocity.y < 0) s->mVelocity.y = 0;
           StartBail(s, 20, 0);

@@ -88,9 +88,9 @@ int PopCount(uint32_t v) {
 
 }  // namespace
 
-// The camera's mode word belongs to the camera; until the camera carries one the requests
-// are dropped.
-void SetCameraMode(CCamera*, int) {}
+void SetCameraMode(CCamera* camera, int mode) {
+  if (camera) camera->mMode = mode;
+}
 
 // --- construction and destruction ---
 
@@ -113,7 +113,7 @@ CRuvak::CRuvak() : mPanel(this) {
 
   for (int32_t& v : mVoices) v = -1;
   mTopSpeed = SKATER_START_TOP_SPEED;
-  mStanceFlags |= SKATER_FLAG_SET;
+  mDrawMode |= SKATER_FLAG_SET;
 
   ClearTrickHistory();
   for (int i = 0; i < 3; i++)
@@ -159,7 +159,7 @@ CRuvak::CRuvak() : mPanel(this) {
     mShadowColour = colour;
   }
 
-  if (auto* camera = dynamic_cast<CCamera*>(CameraList)) SetCameraMode(camera, 1);
+  if (auto* camera = dynamic_cast<CCamera*>(CameraList)) SetCameraMode(camera, CAM_MODE_FOLLOW);
 }
 
 CRuvak::~CRuvak() {
@@ -216,7 +216,7 @@ void CRuvak::AI() {
   mRemote = NETGAME_IsRemoteSkater(this) ? 1 : 0;
 
   auto* firstCamera = dynamic_cast<CCamera*>(CameraList);
-  if (firstCamera && firstCamera->PlaysHeatIntro()) {
+  if (firstCamera && firstCamera->InHeatIntro()) {
     mEndOfRunTime = GGameClock + 3630;
     return;
   }
@@ -634,7 +634,7 @@ bool CRuvak::TryTurnAround() {
     mOrientation.m[r][0] = static_cast<int16_t>(-mOrientation.m[r][0]);
     mOrientation.m[r][2] = static_cast<int16_t>(-mOrientation.m[r][2]);
   }
-  mStanceFlags ^= SKATER_FLAG_STANCE;
+  mDrawMode ^= SKATER_FLAG_STANCE;
   return true;
 }
 

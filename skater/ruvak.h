@@ -46,9 +46,11 @@ enum ESkaterStat : int {
   NUM_STATS,
 };
 
-// Bits of the skater flags word.
-constexpr uint16_t SKATER_FLAG_SET = 0x0001;  // set at construction
-constexpr uint16_t SKATER_FLAG_STANCE = 0x0002;
+// Bits of the skater flags word, which is the animated object's draw mode: bit 0 (set at
+// construction) draws the skater with its physics matrix, bit 1 is the stance and mirrors the
+// model.
+constexpr uint8_t SKATER_FLAG_SET = 0x01;
+constexpr uint8_t SKATER_FLAG_STANCE = 0x02;
 
 constexpr int TRICK_HISTORY_SIZE = 100;
 constexpr int PRESS_RING_SIZE = 32;
@@ -158,7 +160,7 @@ class CRuvak : public CSuper {
 
   // Whether the skater rides against its natural stance.
   bool RidesSwitch() const;
-  bool IsStance() const { return (mStanceFlags & SKATER_FLAG_STANCE) != 0; }
+  bool IsStance() const { return (mDrawMode & SKATER_FLAG_STANCE) != 0; }
 
   // --- the HUD panel, dust, camera and the other player ---
   CPanel mPanel;
@@ -310,7 +312,6 @@ class CRuvak : public CSuper {
   int32_t mTrickHistoryCount;
   STrickHistoryEntry mTrickHistory[TRICK_HISTORY_SIZE];
 
-  uint16_t mStanceFlags;  // the skater flags word
   uint8_t mCollisionBytes[3];
   uint32_t mPartMask;
   uint8_t mContactFlags;

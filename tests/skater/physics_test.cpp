@@ -2,6 +2,7 @@
 // timer, braking and stopping, the speed limits, the run timer and the bump between skaters.
 #include <cstring>
 
+#include "objects/camera.h"
 #include "skater/combo.h"
 #include "tests/skater/skater_fixture.h"
 
@@ -94,7 +95,7 @@ TEST_F(PhysicsTest, LeavingAWallRideStandsTheSkaterUpright) {
     s->mPhysicsState = PHYS_WALLRIDE;
     s->mSide = CVector{-4096, 0, 0};
     s->mUp = CVector{0, -4096, 0};
-    s->mStanceFlags = static_cast<uint16_t>(c.stance ? SKATER_FLAG_STANCE : 0);
+    s->mDrawMode = static_cast<uint8_t>(c.stance ? SKATER_FLAG_STANCE : 0);
     s->mAnim = static_cast<uint16_t>(c.anim);
     SetPhysicsState(s, PHYS_AIR);
     EXPECT_EQ(s->mSide, c.side) << c.stance << " " << c.anim;
@@ -407,6 +408,7 @@ TEST_F(PhysicsTest, NoBumpApartFarOrWhileBailing) {
 
 TEST_F(PhysicsTest, LyingUpsideDownForFiveFramesBails) {
   CRuvak* s = Make(0);
+  s->mCamera = new CCamera(s);
   for (int frame = 1; frame <= 5; frame++) {
     s->mUp = CVector{0, 4096, 0};
     s->mVelocity = CVector{0, -100, 0};
@@ -416,6 +418,7 @@ TEST_F(PhysicsTest, LyingUpsideDownForFiveFramesBails) {
   EXPECT_EQ(s->mPhysicsState, PHYS_AIR);
   EXPECT_EQ(s->mVelocity.y, 0);
   EXPECT_EQ(s->mUpsideDownBailTimer, 40);
+  EXPECT_EQ(s->mCamera->mMode, CAM_MODE_TURNED_OVER);
 }
 
 TEST_F(PhysicsTest, BailingDampsAndRecentPressesSpeedTheAnimation) {

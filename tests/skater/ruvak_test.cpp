@@ -23,7 +23,7 @@ TEST_F(SkaterTest, ConstructionSetsTheStartingState) {
   EXPECT_EQ(s->mGravityPercent, 100);
   EXPECT_EQ(s->mTopSpeed, 190902);
   EXPECT_EQ(s->mSpeed, 0x10000);
-  EXPECT_EQ(s->mStanceFlags, SKATER_FLAG_SET);
+  EXPECT_EQ(s->mDrawMode, SKATER_FLAG_SET);
   EXPECT_EQ(s->mPanel.mOwner, s);
   for (int16_t c : s->mScale) EXPECT_EQ(c, 4096);
   EXPECT_EQ(s->mSide, (CVector{-4096, 0, 0}));
@@ -53,6 +53,14 @@ TEST_F(SkaterTest, TwoPlayerSkatersUseTheBlobShadowAndTheirOwnPads) {
     EXPECT_NE(s->mStateFlags & OBJ_SHADOW, 0);
     EXPECT_EQ(s->mShadowGeometry, nullptr);
   }
+}
+
+TEST_F(SkaterTest, ANewSkaterPutsTheFirstCameraInFollowMode) {
+  CRuvak* first = Make(0);
+  CCamera* camera = new CCamera(first);
+  camera->mMode = CAM_MODE_FIXED_POINT;
+  Make(1);
+  EXPECT_EQ(camera->mMode, CAM_MODE_FOLLOW);
 }
 
 TEST_F(SkaterTest, RunEndTimeByGameType) {
@@ -182,7 +190,7 @@ TEST_F(SkaterTest, TwoPlayerStatComesFromTheRosterAndHandicapAtLeastThirty) {
 TEST_F(SkaterTest, RidingSwitchCostsByTheSwitchStat) {
   CRuvak* s = Make(0);
   EXPECT_FALSE(s->RidesSwitch());  // the stance bit clear on a row whose stance byte is not 0
-  s->mStanceFlags |= SKATER_FLAG_STANCE;
+  s->mDrawMode |= SKATER_FLAG_STANCE;
   ASSERT_TRUE(s->RidesSwitch());
   struct Case {
     int air;
@@ -194,7 +202,7 @@ TEST_F(SkaterTest, RidingSwitchCostsByTheSwitchStat) {
     Career_GetProgress(0)->stats[STAT_SWITCH] = static_cast<int8_t>(c.switchStat);
     EXPECT_EQ(s->GetStat(STAT_AIR), c.expected) << c.air << " " << c.switchStat;
   }
-  s->mStanceFlags = 0;
+  s->mDrawMode = 0;
   EXPECT_EQ(s->GetStat(STAT_AIR), 60);
 }
 
