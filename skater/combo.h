@@ -10,5 +10,9 @@ int AwardTrick(CRuvak* skater, const char* name, int points, int kind, int index
 // Banks the combo on landing, or loses it on a bail.
 void LandCombo(CRuvak* skater);
 void BailCombo(CRuvak* skater);
+// The L2/R2 spin count becomes 0.
+void ClearSpinInput(CRuvak* skater);
+// Ends the running trick and empties the trick queue.
+void CancelTricks(CRuvak* skater);
 // Starts a bail of a kind (0 knocked down, 20 upside down, ...).
 int StartBail(CRuvak* skater, int kind, int value);

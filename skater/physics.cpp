@@ -37,8 +37,8 @@ int32_t GPhysicsUp[3] = {0, -4096, 0};
 // The trigger graph's touch bits and pulses, linked when the trigger module provides them.
 QV_WEAK void Trig_ClearTouchBits(int bit);
 QV_WEAK void Trig_RearmTriggers(int bit);
-QV_WEAK uint16_t* Trig_GetLinksPointer(int node);
-QV_WEAK void Trig_SendPulseToLinks(uint16_t* links);
+QV_WEAK const uint16_t* Trig_GetLinksPointer(int node);
+QV_WEAK void Trig_SendPulseToLinks(const uint16_t* links);
 
 namespace {
 
@@ -273,7 +273,8 @@ void CRuvak::CapSpeed() {
     mVelocity.x = static_cast<int32_t>(int64_t{mVelocity.x} * hard / s);
     mVelocity.y = static_cast<int32_t>(int64_t{mVelocity.y} * hard / s);
     mVelocity.z = static_cast<int32_t>(int64_t{mVelocity.z} * hard / s);
-  } else if (s > soft) {
+  }
+  if (s > soft) {
     mVelocity.x -= static_cast<int32_t>(int64_t{mVelocity.x} * 100 / 4096);
     mVelocity.y -= static_cast<int32_t>(int64_t{mVelocity.y} * 100 / 4096);
     mVelocity.z -= static_cast<int32_t>(int64_t{mVelocity.z} * 100 / 4096);
@@ -381,11 +382,11 @@ void DoPhysicsState(CRuvak* s) {
     AwardTrick(s, gap.name, -gap.points, 2, gap.gap);
     Career_GapLanded(gap.gap);
     if (Trig_GetLinksPointer && Trig_SendPulseToLinks)
-      if (uint16_t* links = Trig_GetLinksPointer(gap.node)) Trig_SendPulseToLinks(links);
+      if (const uint16_t* links = Trig_GetLinksPointer(gap.node)) Trig_SendPulseToLinks(links);
     SFX_Play(161, 8192, 0);
   };
-  if (s->mPhysicsState == PHYS_GROUND && s->mManual) {
-    if (s->mPendingGaps[0].gap >= 0) award(s->mPendingGaps[0]);
+  if (s->mPhysicsState == PHYS_GROUND) {
+    if (s->mManual && s->mPendingGaps[0].gap >= 0) award(s->mPendingGaps[0]);
     for (SPendingGap& g : s->mPendingGaps) g = SPendingGap{-1, 0, nullptr, 0, 0};
   } else if (s->mPhysicsState == PHYS_RAIL && s->mPendingGaps[1].gap >= 0) {
     award(s->mPendingGaps[1]);

@@ -13,6 +13,10 @@ class CRuvak;
 
 // The skater whose collision queries are running, null outside them.
 extern CGameObject* GCollisionSkater;
+
+// The skater whose physics step or replay step is running; trigger firing, trigger commands,
+// new platforms and new scripted objects take it as the current skater. Null outside them.
+extern CRuvak* pCurrentSkater;
 // The frame's two collision notes (a wall and a floor met by this frame's moves), cleared at
 // the start of each skater's frame.
 extern int32_t GPhysicsWallHit;

@@ -34,7 +34,7 @@
 #include "skater/video.h"
 
 int RuvakCount;
-CRuvak* GCurrentSkater;
+CRuvak* pCurrentSkater;
 
 // One block per level: light from above and in front, neutral colour, a dim grey ambient.
 const SSkaterLight GSkaterLightTemplates[3] = {
@@ -172,7 +172,7 @@ CRuvak::~CRuvak() {
   // The game's skater table never keeps a deleted skater.
   for (CRuvak*& s : GSkaters)
     if (s == this) s = nullptr;
-  if (GCurrentSkater == this) GCurrentSkater = nullptr;
+  if (pCurrentSkater == this) pCurrentSkater = nullptr;
 }
 
 void StopLoopingSounds(CRuvak* skater) {
@@ -221,7 +221,7 @@ void CRuvak::AI() {
     return;
   }
 
-  GCurrentSkater = this;
+  pCurrentSkater = this;
   if (mJumpLock && GGameClock - mJumpLock > 10) mJumpLock = 0;
   if (mGrindLock && GGameClock - mGrindLock > 10) mGrindLock = 0;
 
@@ -234,7 +234,7 @@ void CRuvak::AI() {
       UndoDisplayRotation(this);
     } else {
       Video_PlayFrame(this, 1);
-      GCurrentSkater = nullptr;
+      pCurrentSkater = nullptr;
       return;
     }
   }
@@ -292,7 +292,7 @@ void CRuvak::AI() {
     mSounded94 = 0;
   }
 
-  GCurrentSkater = nullptr;
+  pCurrentSkater = nullptr;
 }
 
 // --- stats ---

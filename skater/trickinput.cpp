@@ -2,4 +2,3 @@
 
 // No trick is matched yet.
 void HandleTricks(CRuvak*) {}
-void ClearSpinInput(CRuvak*) {}

@@ -5,5 +5,3 @@
 class CRuvak;
 
 void HandleTricks(CRuvak* skater);
-// The L2/R2 spin count becomes 0.
-void ClearSpinInput(CRuvak* skater);

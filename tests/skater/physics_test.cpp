@@ -38,7 +38,7 @@ TEST_F(PhysicsTest, TheObjectListPassRunsOneFrameOfPhysics) {
   EXPECT_EQ(s->mLandingSlack, (80 + 200) * 1030 * 50 / 10000);  // Landing 50 and the special's 30
   EXPECT_EQ(s->mPrevVelocity, (CVector{0, 0, -8 * 4096}));
   EXPECT_EQ(s->mTint, 0x404040u);
-  EXPECT_EQ(GCurrentSkater, nullptr);
+  EXPECT_EQ(pCurrentSkater, nullptr);
   EXPECT_EQ(GCollisionSkater, nullptr);
   Frame();
   EXPECT_EQ(s->mPosBeforeOld, U(100, 0, 100));
@@ -241,6 +241,28 @@ TEST_F(BrakeTest, NoBrakingWhileBusy) {
   EXPECT_EQ(s->mVelocity.z, -81920);
 }
 
+TEST_F(BrakeTest, AFastBrakeRunsTheLongAnimationAndEndsCrouchedOrStanding) {
+  s->mVelocity = CVector{0, 0, -200000};
+  HoldDown(true);
+  Brake(s);
+  ASSERT_EQ(s->mBrakeMode, 1);
+  EXPECT_EQ(s->mAnim, 131);
+  s->mFrame = 10;
+  HoldDown(false);
+  Brake(s);  // released: back to the start of the animation
+  EXPECT_EQ(s->mBrakeMode, 3);
+  EXPECT_EQ(s->mDirection, -1);
+  Brake(s);
+  EXPECT_EQ(s->mBrakeMode, 3);  // still playing back
+  s->mFinished = 1;
+  s->mCrouch = 1;
+  Brake(s);
+  EXPECT_EQ(s->mBrakeMode, 4);
+  EXPECT_EQ(s->mAnim, 8);
+  EXPECT_EQ(s->mFrame, 19);
+  EXPECT_EQ(s->mDirection, 1);
+}
+
 TEST_F(BrakeTest, BrakeModesRunTheirSequence) {
   s->mVelocity = CVector{0, 0, -81920};
   HoldDown(true);
@@ -271,8 +293,9 @@ TEST_F(PhysicsTest, SpeedIsCappedAndDraggedAboveTheLimits) {
   const int32_t soft = (50 + 390) * 184320 / 280;
   s->mVelocity = CVector{0, 0, hard * 2};
   s->CapSpeed();
-  // Scaled to the limit, within the speed measure's rounding (a 64th of a unit).
-  EXPECT_NEAR(s->mVelocity.z, hard, 64);
+  // Scaled to the limit (within the speed measure's rounding, a 64th of a unit), and being
+  // above the lower limit as well it loses its drag share too.
+  EXPECT_NEAR(s->mVelocity.z, hard - hard * 100 / 4096, 64);
   s->mVelocity = CVector{soft + 4096, 0, 0};
   s->CapSpeed();
   EXPECT_EQ(s->mVelocity.x, soft + 4096 - static_cast<int32_t>(int64_t{soft + 4096} * 100 / 4096));
@@ -450,6 +473,29 @@ TEST_F(PhysicsTest, GapChecksAreCancelledByState) {
   s->mBailing = 1;
   DoPhysicsState(s);
   for (const SGapSlot& g : s->mGapSlots) EXPECT_EQ(g.checksum, 0u);
+}
+
+TEST_F(PhysicsTest, PendingGapsAreLandedOrDroppedByState) {
+  CRuvak* s = Make(0);
+  auto pending = [](int gap) { return SPendingGap{gap, 7, "Gap", 100, 0}; };
+  // In the air both wait.
+  SetPhysicsState(s, PHYS_AIR);
+  s->mPendingGaps[0] = pending(1);
+  s->mPendingGaps[1] = pending(2);
+  DoPhysicsState(s);
+  EXPECT_EQ(s->mPendingGaps[0].gap, 1);
+  EXPECT_EQ(s->mPendingGaps[1].gap, 2);
+  // On a rail the rail's gap is landed, the manual's waits.
+  SetPhysicsState(s, PHYS_RAIL);
+  DoPhysicsState(s);
+  EXPECT_EQ(s->mPendingGaps[0].gap, 1);
+  EXPECT_EQ(s->mPendingGaps[1].gap, -1);
+  // On the ground both go, landed by a manual or not.
+  SetPhysicsState(s, PHYS_GROUND);
+  s->mPendingGaps[1] = pending(2);
+  DoPhysicsState(s);
+  EXPECT_EQ(s->mPendingGaps[0].gap, -1);
+  EXPECT_EQ(s->mPendingGaps[1].gap, -1);
 }
 
 TEST_F(PhysicsTest, R2OnTheGroundStartsTheGroundTrick) {
