@@ -72,3 +72,12 @@ void Front_ShowBitmap(const char* fileName) {
   delete sprite;
 }
 
+
+int SoftResetFlag;
+
+// Until the shell's reset chord is built, only the flag asks for a reset.
+bool Front_CheckSoftReset() { return SoftResetFlag != 0; }
+void Front_ClearSoftReset() { SoftResetFlag = 0; }
+
+// The stand-in shell plays no music loop, so there is no fade to step.
+void FrontEnd2_UpdateMusic() {}

@@ -18,3 +18,11 @@ void Front_ShowBitmap(const char* fileName);
 
 // The voice of the shell music loop, -1 for none.
 extern int GShellMusicVoice;
+
+// Set to make every screen loop leave at once, so that the program unwinds to the shell.
+extern int SoftResetFlag;
+// Whether a screen loop is to leave for the shell's main menu.
+bool Front_CheckSoftReset();
+void Front_ClearSoftReset();
+// The shell music's fade step, once a frame in every screen loop.
+void FrontEnd2_UpdateMusic();

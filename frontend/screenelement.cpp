@@ -1,0 +1,335 @@
+#include "frontend/screenelement.h"
+
+#include <cstring>
+
+#include "Pc/display.h"
+#include "Pc/log.h"
+#include "Pc/pcinput.h"
+#include "Pc/psxlib.h"
+#include "Pc/timer.h"
+#include "Pc/winmain.h"
+#include "core/gamemain.h"
+#include "core/memory.h"
+#include "core/pad.h"
+#include "core/spool.h"
+#include "core/spoolqueue.h"
+#include "core/util.h"
+#include "frontend/mouse.h"
+#include "frontend/shell.h"
+#include "objects/item.h"
+#include "objects/super.h"
+#include "render/dbuffer.h"
+#include "render/font.h"
+#include "render/image.h"
+#include "render/m3d.h"
+#include "render/ordertable.h"
+
+#define QV_DEFAULT __attribute__((weak))
+
+// The frame step averaged over three frames belongs to the level's frame timing; this default
+// serves the front end until that module is linked.
+QV_DEFAULT int GFrameScale = 256;
+
+// ---- CScreenElement ----
+
+CScreenElement::CScreenElement(int tx, int ty, int startX, int startY) {
+  targetX = tx;
+  targetY = ty;
+  currentX = startX == -1 ? tx : startX;
+  currentY = startY == -1 ? ty : startY;
+}
+
+namespace {
+// One step of the glide toward the target: a quarter of the way (rounded toward minus
+// infinity), half of it for 2 or 3, and the last unit at once.
+int32_t GlideStep(int32_t current, int32_t target) {
+  const int32_t d = target - current;
+  if (d >= -1 && d <= 1) return target;
+  int32_t step = d >> 2;
+  if (step == 0) step = d >> 1;
+  return current + step;
+}
+}  // namespace
+
+int CScreenElement::Update() {
+  MouseHit();
+  if (delay > 0) {
+    delay--;
+    return 0;
+  }
+  currentX = GlideStep(currentX, targetX);
+  currentY = GlideStep(currentY, targetY);
+  arrived = currentX == targetX && currentY == targetY;
+  return 0;
+}
+
+bool CScreenElement::HitRect(int x, int y, int width, int height) {
+  if (!Mouse_InRect(x, y, width, height)) return false;
+  if (MouseClicked && mouseMask != 0) PcInput_InjectPadBits(static_cast<uint16_t>(mouseMask));
+  return true;
+}
+
+bool CScreenElement::MouseHit() {
+  const int width = GetWidth();
+  if (width < 1) return false;
+  const int height = GetHeight();
+  return HitRect(currentX, currentY, width, height < 0 ? 12 : height);
+}
+
+// ---- CScreenWindow ----
+
+CScreenWindow::~CScreenWindow() {
+  for (CScreenElement*& child : children) {
+    delete child;
+    child = nullptr;
+  }
+}
+
+void CScreenWindow::AddElement(CScreenElement* element) {
+  QASSERT(element != nullptr, "No screen element to add");
+  if (!element) return;
+  for (CScreenElement*& slot : children) {
+    if (!slot) {
+      slot = element;
+      childCount++;
+      return;
+    }
+  }
+  QASSERT(0, "Too many screen elements in list!");
+}
+
+int CScreenWindow::Update() {
+  for (int i = 0; i < childCount && i < SCREEN_WINDOW_SLOTS; i++)
+    if (children[i]) children[i]->Update();
+  return CScreenElement::Update();
+}
+
+void CScreenWindow::Draw(int x, int y) {
+  if (hidden) return;
+  for (int i = 0; i < childCount && i < SCREEN_WINDOW_SLOTS; i++)
+    if (children[i]) children[i]->Draw(x + currentX, y + currentY);
+}
+
+void CScreenWindow::SnapX() {
+  CScreenElement::SnapX();
+  for (CScreenElement* child : children)
+    if (child) child->SnapX();
+}
+
+void CScreenWindow::SnapY() {
+  CScreenElement::SnapY();
+  for (CScreenElement* child : children)
+    if (child) child->SnapY();
+}
+
+// ---- CTextElement ----
+
+bool CTextElement::CheckText(const char* t) {
+  QASSERT(t != nullptr, "No string pointer");
+  if (!t) return false;
+  QASSERT(t[0] != 0, "No string");
+  return true;
+}
+
+CTextElement::CTextElement(const char* t, CFont* f, int x, int y, int startX, int startY)
+    : CScreenElement(x, y, startX, startY) {
+  QASSERT(f != nullptr, "No font");
+  font = f;
+  if (CheckText(t)) SetText(t);
+}
+
+CTextElement::~CTextElement() {
+  QASSERT(text != nullptr, "No string");
+  if (text) Mem_Free(text);
+  text = nullptr;
+}
+
+void CTextElement::SetText(const char* t) {
+  if (!CheckText(t)) return;
+  const size_t length = strlen(t);
+  char* copy = static_cast<char*>(Mem_Alloc(static_cast<int32_t>(length + 1), 0, 1, nullptr));
+  memcpy(copy, t, length + 1);
+  if (text) Mem_Free(text);
+  text = copy;
+}
+
+void CTextElement::Draw(int x, int y) {
+  if (delay > 0 || hidden || !font || !text) return;
+  font->Print(x + currentX, y + currentY, text, back);
+}
+
+int CTextElement::GetWidth() { return font && text ? font->GetTextWidth(text) : -1; }
+
+bool CTextElement::MouseHit() {
+  const int width = GetWidth();
+  if (width < 1 || !font) return false;
+  const int height = 14;
+  int x = currentX;
+  int y = currentY;
+  if (font->hAlign == 1) x -= width / 2;
+  if (font->hAlign == 2) x -= width;
+  if (font->vAlign == 1) y -= height / 2;
+  if (font->vAlign >= 2) y -= height;
+  return HitRect(x, y, width, height);
+}
+
+// ---- CSpriteElement ----
+
+CSpriteElement::CSpriteElement(const char* fileName, int x, int y, int startX, int startY, int hAnchor,
+                               int vAnchor)
+    : CScreenElement(x, y, startX, startY) {
+  QASSERT(fileName != nullptr, "No filename pointer");
+  if (!fileName) return;
+  QASSERT(fileName[0] != 0, "No filename");
+  if (!fileName[0]) return;
+  image = new CBmpImage(fileName, 1, 64, 64);
+  QASSERT(image->width > 0, "Sprite creation failed");
+  image->Commit();
+  image->hAlign = static_cast<uint8_t>(hAnchor);
+  image->vAlign = static_cast<uint8_t>(vAnchor);
+}
+
+CSpriteElement::~CSpriteElement() {
+  QASSERT(image != nullptr, "No sprite");
+  delete image;
+  image = nullptr;
+}
+
+void CSpriteElement::Draw(int x, int y) {
+  if (delay > 0 || hidden || !image) return;
+  image->Draw(x + currentX, y + currentY, back);
+}
+
+int CSpriteElement::GetWidth() {
+  QASSERT(image != nullptr, "No sprite");
+  return image ? image->GetWidth() : -1;
+}
+
+int CSpriteElement::GetHeight() {
+  QASSERT(image != nullptr, "No sprite");
+  return image ? image->GetHeight() : -1;
+}
+
+bool CSpriteElement::MouseHit() {
+  if (!image) return false;
+  const bool hit = Mouse_InRect(image->lastX, image->lastY, image->GetWidth(), image->GetHeight());
+  if (hit && MouseClicked && mouseMask != 0) PcInput_InjectPadBits(static_cast<uint16_t>(mouseMask));
+  return hit;
+}
+
+// ---- CModelElement ----
+
+CModelElement::CModelElement(const char* modelFile, SViewport* vp, SViewCamera* cam, void* lighting, int x, int y,
+                             int z)
+    : CScreenElement(0, 0, -1, -1) {
+  viewport = vp;
+  camera = cam;
+  region = Spool_PSX(modelFile, 0, 0, 0);
+  SpoolSync();
+  CItem* object;
+  if (region >= 0 && region < MAXPSXS && Regions[region].hasAnims) {
+    super = new CSuper();
+    super->mLighting = lighting;
+    super->SetPSX(modelFile);
+    GFrameScale = 256;
+    super->mSpeed = 0x10000;
+    super->CycleAnim(0, 1);
+    object = super;
+  } else {
+    item = new CItem();
+    item->mLighting = lighting;
+    item->SetPSX(modelFile);
+    object = item;
+  }
+  object->mPos[0] = (x & 0xFFFFFF) << 12;
+  object->mPos[1] = (y & 0xFFFFFF) << 12;
+  object->mPos[2] = z << 12;
+}
+
+CModelElement::~CModelElement() {
+  if (region >= 0 && region < MAXPSXS) {
+    ClearRegion(region, 1);
+    Regions[region].name[0] = 0;
+  }
+  delete super;
+  super = nullptr;
+  delete item;
+  item = nullptr;
+}
+
+int CModelElement::Update() {
+  // The animated object's angle is an int16 that wraps at 65536, a whole number of turns.
+  if (super) {
+    super->mAngles[1] = static_cast<int16_t>(super->mAngles[1] + 30);
+  } else if (item) {
+    item->mAngles[1] = static_cast<int16_t>((item->mAngles[1] + turnSpeed) & 4095);
+  }
+  return 0;
+}
+
+void CModelElement::Draw(int, int) {
+  if (delay > 0 || hidden || !pDoubleBuffer) return;
+  M3d_BeginViewport(camera, viewport, pDoubleBuffer->ViewOT);
+  if (super) {
+    M3d_CalcObjectMatrix(super);
+    M3d_RenderObjectList(super);
+  } else if (item) {
+    M3d_RenderObjectList(item);
+  }
+  M3d_EndViewport();
+}
+
+// ---- Lines ----
+
+void ScreenTools_AddLine(int x0, int y0, int x1, int y1, uint32_t colour) {
+  if (!pDoubleBuffer || !pDoubleBuffer->OT) return;
+  auto* line = Prim_Alloc<SPrimLine>();
+  if (!line) return;
+  line->hdr.r = static_cast<uint8_t>(colour >> 16);
+  line->hdr.g = static_cast<uint8_t>(colour >> 8);
+  line->hdr.b = static_cast<uint8_t>(colour);
+  line->hdr.code = PRIM_LINE;
+  line->xy0 = {static_cast<int16_t>(x0 * ScreenWidth / 512), static_cast<int16_t>(y0 * ScreenHeight / 240)};
+  line->xy1 = {static_cast<int16_t>(x1 * ScreenWidth / 512), static_cast<int16_t>(y1 * ScreenHeight / 240)};
+  line->depth = -1.0f;
+  Prim_Link(&pDoubleBuffer->OT[0], line);
+}
+
+// ---- The screen loop ----
+
+int32_t ScreenTools_Enter(int32_t colour) {
+  const int32_t saved = BackgroundColour;
+  BackgroundColour = colour;
+  Db_ApplyBackgroundColour();
+  Pad_ClearPressed(&Pads[0]);
+  Pad_ClearPressed(&Pads[1]);
+  return saved;
+}
+
+void ScreenTools_Leave(int32_t savedColour) {
+  BackgroundColour = savedColour;
+  Mem_ScreenExitHook();
+}
+
+int ScreenTools_RunLoop(CScreenWindow* screen, ScreenInputFn input, void* context) {
+  int updateAnswer = SCREEN_STAY;
+  for (;;) {
+    WINMAIN_PumpMessages();
+    PcSys_UpdateTicksFromClock();
+    D3DTIMER_UpdateFrameRate();
+    FrontEnd2_UpdateMusic();
+    GLastFrameTick = TotalVblanks;
+    Db_BeginFrame();
+    Pad_Update();
+    const int answer = input ? input(screen, context) : updateAnswer;
+    if (answer == SCREEN_ACCEPT || answer == SCREEN_BACK) return answer;
+    if (Front_CheckSoftReset()) return SCREEN_STAY;
+    updateAnswer = screen ? screen->Update() : SCREEN_STAY;
+    if (screen) screen->Draw(0, 0);
+    PsxLib_WaitDrawDone(0);
+    Util_WaitVBlank(1);
+    D3DTIMER_WaitForFrameEnd();
+    Db_EndFrame();
+    FrameShownHook();
+  }
+}
