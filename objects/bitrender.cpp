@@ -10,6 +10,7 @@
 #include "objects/bit.h"
 #include "objects/blood.h"
 #include "objects/camera.h"
+#include "objects/polyline.h"
 #include "objects/spark.h"
 #include "objects/quadbit.h"
 #include "objects/spritebit.h"
@@ -83,8 +84,6 @@ bool BitRender_SpecialDisplay() {
 
 // Kinds whose bits are not made yet: their lists stay empty and draw nothing.
 bool BitRender_Glows() { return true; }
-bool BitRender_GPolyLines() { return true; }
-bool BitRender_PolyLines() { return true; }
 
 namespace {
 
@@ -182,6 +181,73 @@ bool BitRender_GLines() {
     SetXY(prim->xy0, a.sx, a.sy);
     SetXY(prim->xy1, e.sx, e.sy);
     BitRender_Link(prim, BitRender_Index(a.vz < e.vz ? a.vz : e.vz));
+  }
+  return true;
+}
+
+namespace {
+
+// The segment record of the line passes, reused for every segment.
+SProjectedSegment ClipLineBuf;
+static_assert(sizeof ClipLineBuf <= 48, "SClipLineBuf too big");
+
+// Walks one polyline: each segment from the end of the one before (the start point for the
+// first). A segment whose nearer end is behind the camera is left out. Each drawn segment takes
+// a draw-mode record and its line; the draw-mode record is linked after the line (so it applies
+// to it) when the colour that decides blending is semi-transparent.
+template <typename Line, typename Fill>
+bool DrawPolyLine(const CVector& start, const SPolySegment* segments, int count, uint8_t fixedIndex,
+                  uint32_t startColour, bool semiFromFirst, Fill fill) {
+  const SViewCamera* camera = &Cam_CurrentView();
+  ClipLineBuf.end[0] = start;
+  uint32_t first = startColour;
+  for (int i = 0; i < count; i++) {
+    ClipLineBuf.end[1] = segments[i].point;
+    const int32_t index = Qvstub_ProjectSegment(&ClipLineBuf, camera);
+    if (index >= 0) {
+      if (!BitRender_Room(static_cast<int32_t>(sizeof(SPrimDrawMode) + sizeof(Line)))) return false;
+      auto* mode = BitRender_Take<SPrimDrawMode>();
+      auto* line = BitRender_Take<Line>();
+      fill(line, first, segments[i].colour);
+      line->xy0 = {static_cast<int16_t>(ClipLineBuf.screen[0] & 0xFFFF), static_cast<int16_t>(ClipLineBuf.screen[0] >> 16)};
+      line->xy1 = {static_cast<int16_t>(ClipLineBuf.screen[1] & 0xFFFF), static_cast<int16_t>(ClipLineBuf.screen[1] >> 16)};
+      const int at = fixedIndex ? fixedIndex : index;
+      BitRender_Link(line, at);
+      const uint32_t decides = semiFromFirst ? first : segments[i].colour;
+      if (decides & POLY_SEMITRANS) {
+        BitRender_SetAdditive(mode);
+        BitRender_Link(mode, at);
+      }
+    }
+    ClipLineBuf.end[0] = ClipLineBuf.end[1];
+    first = segments[i].colour;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool BitRender_GPolyLines() {
+  for (CBit* b = GPolyLineList; b; b = b->mNext) {
+    CGPolyLine* bit = static_cast<CGPolyLine*>(b);
+    auto fill = [](SPrimGouraudLine* line, uint32_t from, uint32_t to) {
+      Prim_SetCommandWord(line, from);
+      line->rgb1 = {static_cast<uint8_t>(to), static_cast<uint8_t>(to >> 8), static_cast<uint8_t>(to >> 16), 0};
+    };
+    if (!DrawPolyLine<SPrimGouraudLine>(bit->mStart, bit->mSegments, bit->mSegmentCount, bit->mFixedIndex,
+                                        bit->mStartColour, true, fill))
+      return false;
+  }
+  return true;
+}
+
+bool BitRender_PolyLines() {
+  for (CBit* b = PolyLineList; b; b = b->mNext) {
+    CPolyLine* bit = static_cast<CPolyLine*>(b);
+    auto fill = [](SPrimLine* line, uint32_t, uint32_t colour) { Prim_SetCommandWord(line, colour); };
+    if (!DrawPolyLine<SPrimLine>(bit->mStart, bit->mSegments, bit->mSegmentCount, bit->mFixedIndex, 0, false,
+                                 fill))
+      return false;
   }
   return true;
 }
