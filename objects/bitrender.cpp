@@ -206,8 +206,13 @@ bool DrawPolyLine(const CVector& start, const SPolySegment* segments, int count,
     const int32_t index = Qvstub_ProjectSegment(&ClipLineBuf, camera);
     if (index >= 0) {
       if (!BitRender_Room(static_cast<int32_t>(sizeof(SPrimDrawMode) + sizeof(Line)))) return false;
+      uint8_t* mark = pNextPrim;
       auto* mode = BitRender_Take<SPrimDrawMode>();
       auto* line = BitRender_Take<Line>();
+      if (!mode || !line) {
+        BitRender_GiveBack(mark);
+        return false;
+      }
       fill(line, first, segments[i].colour);
       line->xy0 = {static_cast<int16_t>(ClipLineBuf.screen[0] & 0xFFFF), static_cast<int16_t>(ClipLineBuf.screen[0] >> 16)};
       line->xy1 = {static_cast<int16_t>(ClipLineBuf.screen[1] & 0xFFFF), static_cast<int16_t>(ClipLineBuf.screen[1] >> 16)};

@@ -228,6 +228,7 @@ void CTexturedRibbon::Draw() {
     }
     const int index = BitRender_Index(a.depth < w.depth ? a.depth : w.depth);
     if (!BitRender_Room(288)) return;
+    uint8_t* const mark = pNextPrim;
     auto* windowOffRec = BitRender_Take<SPrimDrawMode>();
     auto* innerP = BitRender_Take<SPrimGouraudTexQuad>();
     auto* outerP = BitRender_Take<SPrimGouraudTexQuad>();
@@ -235,6 +236,10 @@ void CTexturedRibbon::Draw() {
     auto* outerM = BitRender_Take<SPrimGouraudTexQuad>();
     auto* windowOnRec = BitRender_Take<SPrimDrawMode>();
     auto* mode = BitRender_Take<SPrimDrawMode>();
+    if (!windowOffRec || !innerP || !outerP || !innerM || !outerM || !windowOnRec || !mode) {
+      BitRender_GiveBack(mark);
+      return;
+    }
 
     const SRibbonPoint& pi = mPoints[i];
     const SRibbonPoint& pp = mPoints[i - 1];
@@ -312,9 +317,14 @@ void CTrail::Draw() {
     const int index = BitRender_Index(a.depth < w.depth ? a.depth : w.depth);
     if (!BitRender_Room(2 * static_cast<int32_t>(sizeof(SPrimGouraudQuad)) + static_cast<int32_t>(sizeof(SPrimDrawMode))))
       break;
+    uint8_t* const mark = pNextPrim;
     auto* plus = BitRender_Take<SPrimGouraudQuad>();
     auto* minus = BitRender_Take<SPrimGouraudQuad>();
     auto* mode = BitRender_Take<SPrimDrawMode>();
+    if (!plus || !minus || !mode) {
+      BitRender_GiveBack(mark);
+      break;
+    }
     const SEdges& e = Edges[i];
     const SEdges& p = Edges[i - 1];
     const SPrimRGB ci = Rgb(mPoints[i].r, mPoints[i].g, mPoints[i].b);

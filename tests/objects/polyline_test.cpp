@@ -218,7 +218,7 @@ TEST_F(PolyLines, ExhaustedAreaStopsTheDrawing) {
   g->SetLine(V(0, 0, 100), V(0, 0, 400));
   CPolyLine* p = new CPolyLine(1);
   p->SetLine(V(0, 0, 100), V(0, 0, 200));
-  ResetArea(PRIM_MAX_RECORD_SIZE + 40);  // records may start in the first 40 bytes only
+  ResetArea(PRIM_MAX_RECORD_SIZE + 56);  // records may start in the first 56 bytes only
   Bit_DrawAll();
   EXPECT_EQ(All().size(), 2u);
   EXPECT_EQ(Used(), 80);
