@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "modes/dxplay.h"
 #include "platform/win32/users.h"
 
 int GLocalPad;
@@ -29,7 +30,11 @@ void NETGAME_Init(HINSTANCE) {
   strcpy(GNetSessionName, GNetPlayerName);
 }
 
-void NETGAME_Close() { ClearConnectionState(); }
+void NETGAME_Close() {
+  DxPlay_Shutdown(&GDxPlay);
+  memset(&GDxPlay, 0, sizeof(GDxPlay));
+  ClearConnectionState();
+}
 
 // No session carries skater states yet: every skater is local.
 bool NETGAME_IsRemoteSkater(CRuvak*) { return false; }

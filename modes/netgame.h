@@ -15,7 +15,8 @@ extern char GNetSessionName[64];
 // Network start-up at program start: clears the network state and takes the player's name
 // from the user name, else the computer name, else "Player".
 void NETGAME_Init(HINSTANCE instance);
-// Ends any session and zeroes the network state; safe when none exists.
+// Ends any session (shutting the DirectPlay object down) and zeroes the network state; safe
+// when none exists.
 void NETGAME_Close();
 
 class CRuvak;
