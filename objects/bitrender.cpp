@@ -10,6 +10,7 @@
 #include "objects/bit.h"
 #include "objects/blood.h"
 #include "objects/camera.h"
+#include "objects/glow.h"
 #include "objects/polyline.h"
 #include "objects/spark.h"
 #include "objects/quadbit.h"
@@ -82,8 +83,115 @@ bool BitRender_SpecialDisplay() {
   return true;
 }
 
-// Kinds whose bits are not made yet: their lists stay empty and draw nothing.
-bool BitRender_Glows() { return true; }
+
+namespace {
+
+// Glow rows: the tip and the ring points of one spoke.
+constexpr int GLOW_MAX_RINGS = 32;
+constexpr int32_t GLOW_FAR = 20000;
+constexpr int32_t GLOW_DIM_DEPTH = 700;
+SPrimXY GlowRows[2][GLOW_MAX_RINGS + 1];
+
+uint32_t Dim(uint32_t word, int32_t dim) {
+  if (dim >= 256) return word;
+  uint32_t out = word & 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) out |= ((((word >> shift) & 0xFF) * static_cast<uint32_t>(dim)) >> 8) << shift;
+  return out;
+}
+
+SPrimRGB RgbOf(uint32_t word) {
+  return SPrimRGB{static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word >> 16), 0};
+}
+
+int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// The tip and ring points of spoke i at angle a around the centre (cx, cy) at depth z.
+void GlowRow(const CGlow* glow, int spoke, int32_t angle, int32_t cx, int32_t cy, int32_t z, int rings, SPrimXY* row) {
+  const int32_t sx = Qvstub_FixedSin(angle) * 400 / 256;
+  const int32_t cs = Qvstub_FixedCos(angle);
+  int32_t r = glow->mSpokes[spoke].radius;
+  for (int j = 0; j <= rings; j++) {
+    if (j > 0) r += glow->Fringe(j - 1, spoke).radius;
+    const int32_t rs = r * 400 / z;
+    row[j].x = static_cast<int16_t>(Clamp(cx + (rs * sx) / 4096, -100, 612));
+    row[j].y = static_cast<int16_t>(Clamp(cy - (rs * cs) / 4096, -100, 340));
+  }
+}
+
+}  // namespace
+
+bool BitRender_Glows() {
+  for (CBit* b = GlowList; b; b = b->mNext) {
+    CGlow* glow = static_cast<CGlow*>(b);
+    SBitPoint p;
+    BitRender_Project(glow->mPos, &p);
+    auto* mode = BitRender_Take<SPrimDrawMode>();
+    if (!mode) return false;
+    const int32_t z = p.vz;
+    // The draw-mode record of a skipped glow stays taken for the frame.
+    if (z <= 0 || z > GLOW_FAR || glow->mSpokeCount == 0) continue;
+    const int32_t dim = z < GLOW_DIM_DEPTH ? z * 255 / GLOW_DIM_DEPTH + 1 : 256;
+    int32_t cx, cy;
+    if (z < BitView.h / 2) {
+      cx = Clamp(BitView.h * p.vx / z + BitView.centreX, -1024, 1023);
+      cy = Clamp(BitView.h * p.vy / z + BitView.centreY, -1024, 1023);
+    } else {
+      cx = p.sx;
+      cy = p.sy;
+    }
+    if (cx == -1024 || cx == 1023 || cy == -1024 || cy == 1023) continue;
+    const int rings = glow->mFringeCount > GLOW_MAX_RINGS ? GLOW_MAX_RINGS : static_cast<int>(glow->mFringeCount);
+    const int count = static_cast<int>(glow->mSpokeCount);
+    const int index = BitRender_Index(z);
+    SPrimXY* prev = GlowRows[0];
+    SPrimXY* cur = GlowRows[1];
+    int32_t angle = glow->mStartAngle;
+    GlowRow(glow, count - 1, angle, cx, cy, z, rings, prev);
+    angle += glow->mAngleStep;
+    const uint32_t centre = Dim(glow->mCentreColour, dim);
+    for (int i = 0; i < count; i++) {
+      // The last spoke closes the fan at exactly the start angle.
+      GlowRow(glow, i, i == count - 1 ? glow->mStartAngle : angle, cx, cy, z, rings, cur);
+      const bool on = (glow->mSpokeMask >> (i & 31)) & 1;
+      const uint32_t spoke = Dim(glow->mSpokes[i].colour, dim);
+      if (on && !glow->mFanOff) {
+        auto* tri = BitRender_Take<SPrimGouraudTri>();
+        if (!tri) return false;
+        Prim_SetCommandWord(tri, centre);
+        tri->xy0 = SPrimXY{static_cast<int16_t>(cx), static_cast<int16_t>(cy)};
+        tri->rgb1 = RgbOf(spoke);
+        tri->xy1 = prev[0];
+        tri->rgb2 = RgbOf(spoke);
+        tri->xy2 = cur[0];
+        BitRender_Link(tri, index);
+      }
+      if (on) {
+        for (int j = 0; j < rings; j++) {
+          auto* quad = BitRender_Take<SPrimGouraudQuad>();
+          if (!quad) return false;
+          const uint32_t outer = Dim(glow->Fringe(j, i).colour, dim);
+          const uint32_t inner = j == 0 ? spoke : Dim(glow->Fringe(j - 1, i).colour, dim);
+          Prim_SetCommandWord(quad, outer);
+          quad->xy0 = prev[j + 1];
+          quad->rgb1 = RgbOf(outer);
+          quad->xy1 = cur[j + 1];
+          quad->rgb2 = RgbOf(inner);
+          quad->xy2 = prev[j];
+          quad->rgb3 = RgbOf(inner);
+          quad->xy3 = cur[j];
+          BitRender_Link(quad, index);
+        }
+      }
+      SPrimXY* t = prev;
+      prev = cur;
+      cur = t;
+      angle += glow->mAngleStep;
+    }
+    BitRender_SetAdditive(mode);
+    BitRender_Link(mode, index);
+  }
+  return true;
+}
 
 namespace {
 
