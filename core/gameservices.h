@@ -30,5 +30,4 @@ QV_WEAK void NETGAME_SetupPlayer(CRuvak* skater);
 // Running byte totals of the object, trigger-entry and bit allocations, cleared when the heaps
 // are split.
 extern QV_WEAK int32_t GNewTotal;
-extern QV_WEAK int32_t TrigEntryBytes;
 extern QV_WEAK int32_t BitMemoryBytes;

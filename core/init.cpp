@@ -75,7 +75,7 @@ void Init_SplitHeaps(int n) {
   HEAPTOP[1] = MemoryPool + MEM_POOL_SIZE;
   Mem_InitHeaps();
   if (&GNewTotal) GNewTotal = 0;
-  if (&TrigEntryBytes) TrigEntryBytes = 0;
+  TrigEntryBytes = 0;
   PalNodeBytes = 0;
   TextureNodeMemory = 0;
   if (&BitMemoryBytes) BitMemoryBytes = 0;

@@ -4,7 +4,6 @@
 
 #define QV_DEFAULT __attribute__((weak))
 
-QV_DEFAULT int GTrackRegion = -1;
 
 namespace {
 

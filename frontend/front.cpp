@@ -16,6 +16,7 @@ int GHorseEnd;
 int GHorseSinglePad;
 int GHorsePlayer;
 int GHorseLettersShown;
+int GHorseRestart;
 int GTimeSelectFlag;
 int GInGameMenusBuilt;
 int GInGameMenuFlag;

@@ -21,6 +21,8 @@ extern int GHorseEnd;
 extern int GHorseSinglePad;
 extern int GHorsePlayer;
 extern int GHorseLettersShown;
+// The index into GHorseRestarts of the HORSE restart point the front end chose (0 at level start).
+extern int GHorseRestart;
 // Set once the time-select menu was switched on in this level.
 extern int GTimeSelectFlag;
 // The in-game menus exist (built by Front_InitMenus) and their flag.

@@ -63,5 +63,10 @@ SCharacterProgress* Career_GetProgress(int character) {
   return &Progress[character];
 }
 
-// Gaps are not counted yet.
-void Career_GapLanded(int) {}
+// No gap goals are kept yet: a landed gap is only counted.
+void Career_GapLanded(int) { CareerGapsLanded++; }
+// The level has no goal or gap list yet.
+void Career_StartLevel() {}
+
+const SGapRecord* GGapTable;
+int CareerGapsLanded;

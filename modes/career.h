@@ -48,6 +48,20 @@ int Career_GotGoalOfType(int goalType);
 SCharacterProgress* Career_GetProgress(int character);
 // A gap landed by a skater (gap record index).
 void Career_GapLanded(int gap);
+// One row of the current level's gap table.
+struct SGapRecord {
+  uint16_t flags;  // 0x08 first special gap, 0x40 second special gap
+  int16_t id;      // -1 ends the table, -2 a checklist divider
+  int16_t points;
+  char name[38];
+};
+static_assert(sizeof(SGapRecord) == 44);
+// The current level's gap table, null when it has none.
+extern const SGapRecord* GGapTable;
+// Gaps landed since start-up.
+extern int CareerGapsLanded;
+// Counts the level's goals and gaps when the trigger nodes are parsed.
+void Career_StartLevel();
 
 constexpr int CHEAT_WIREFRAME = 9;
 constexpr int CHEAT_MATRIX = 10;

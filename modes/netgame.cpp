@@ -41,3 +41,5 @@ bool NETGAME_IsRemoteSkater(CRuvak*) { return false; }
 void NETGAME_UpdateRemoteSkater(CRuvak*) {}
 void NETGAME_NoteItemHit(CRuvak*) {}
 bool NETGAME_MayEndRun() { return true; }
+// No network game can run yet, so nothing is queued.
+void NETGAME_QueueTrigger(int32_t) {}

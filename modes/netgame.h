@@ -1,5 +1,7 @@
 // Two-player network games.
 #pragma once
+#include <cstdint>
+
 #include "platform/win32/win32.h"
 
 // The pad whose word the local keyboard, joystick and mouse build (0 or 1).
@@ -28,3 +30,5 @@ void NETGAME_UpdateRemoteSkater(CRuvak* skater);
 void NETGAME_NoteItemHit(CRuvak* skater);
 // False while the network game holds the end of a run back.
 bool NETGAME_MayEndRun();
+// Queues a fired trigger checksum for the network peer; nothing unless a network game runs.
+void NETGAME_QueueTrigger(int32_t checksum);

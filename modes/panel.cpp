@@ -18,3 +18,6 @@ void Panel_DrawVerticalMeter(int, int, int, int, int, uint32_t, uint32_t) {}
 void Mess_UpdateMessages() {}
 void Mess_DrawMessages() {}
 void Mess_DeleteAllMessages() { MessCount = 0; }
+
+// No texts are drawn yet: the panel counts the starts.
+void CPanel::StartLevelText() { mLevelTextCount++; }

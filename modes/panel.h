@@ -8,7 +8,10 @@ class CRuvak;
 class CPanel {
  public:
   explicit CPanel(CRuvak* owner) : mOwner(owner) {}
+  // Starts the panel's level text (a random text of the current level).
+  void StartLevelText();
   CRuvak* mOwner;
+  int mLevelTextCount;  // level texts started
 };
 
 // The player whose panel the current frame's awards go to (0 or 1, "player num out of bounds").

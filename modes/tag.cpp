@@ -5,6 +5,8 @@
 int TagState;
 CRuvak* TagIt;
 int ContestActive;
+char ContestTrackNames[CONTEST_TRACKS][16];
+int ContestTrackCount;
 
 void Tag_Init() {
   TagState = 0;
@@ -18,3 +20,7 @@ bool InCompetition() { return ContestActive != 0; }
 void Tag_CheckContact(CRuvak*) {}
 
 int Tag_StatMod(CRuvak*, int, int value) { return value; }
+void Tag_SwapIt() {
+  if (TagIt == GSkaters[0] && GSkaters[1]) TagIt = GSkaters[1];
+  else TagIt = GSkaters[0];
+}

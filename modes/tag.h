@@ -16,3 +16,10 @@ extern int ContestActive;
 void Tag_CheckContact(CRuvak* skater);
 // The runner's stat penalty ("Not tag game in Tag_StatMod" outside TAG).
 int Tag_StatMod(CRuvak* skater, int stat, int value);
+// Swaps which skater is "It" in a tag game.
+void Tag_SwapIt();
+// The track model files a contest has spooled (trigger command 142): up to 15 names of up to
+// 15 characters.
+constexpr int CONTEST_TRACKS = 15;
+extern char ContestTrackNames[CONTEST_TRACKS][16];
+extern int ContestTrackCount;

@@ -8,6 +8,7 @@
 #include "core/gamemain.h"
 #include "core/util.h"
 #include "objects/camera.h"
+#include "objects/trigger.h"
 #include "render/m3d.h"
 #include "render/model.h"
 #include "skater/ruvak.h"
@@ -37,16 +38,6 @@ constexpr SPreset kPresets[7] = {
 bool ValidPoint(int32_t i) { return i >= 0 && i < CamptCount; }
 
 }  // namespace
-
-// The trigger file's node queries (objects/trigger.h). Until the trigger module is linked, a
-// weak default finds no node.
-const void* Trig_GetPosition(CVector* out, int node);
-bool Trig_InFile(const void* p, size_t n);
-__attribute__((weak)) const void* Trig_GetPosition(CVector*, int) {
-  QASSERT(0, "Bad node sent to Trig_GetPosition");
-  return nullptr;
-}
-__attribute__((weak)) bool Trig_InFile(const void*, size_t) { return false; }
 
 void Campt_Reset() { CamptCount = 0; }
 

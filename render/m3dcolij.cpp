@@ -13,9 +13,9 @@
 #include "core/spoolqueue.h"
 #include "objects/gameobject.h"
 #include "objects/item.h"
+#include "objects/trigger.h"
 #include "render/model.h"
 
-#define QV_DEFAULT __attribute__((weak))
 
 int ColijCameraOnly;
 int ColijSkaterFaces;
@@ -29,10 +29,6 @@ int32_t ColijLastHitNormal[3];
 SModelFace* ColijLastHitFace;
 uint16_t ColijStamp;
 SColijCache ColijCache = {{}, {}, -1, 0, -1, 0};
-
-QV_DEFAULT void Trig_FireTrigger(uint32_t checksum, int skater) {
-  Log_Printf("Trigger %08X fired (skater %d): no trigger file\n", checksum, skater);
-}
 
 namespace {
 
@@ -103,7 +99,7 @@ void FireCrossedTrigger(const CItem* item, int32_t model) {
   const int region = EnviroSlots[slot].region;
   const uint32_t* checksums = EnviroSlots[slot].modelChecksums;
   if (!checksums || model < 0 || model >= Regions[region].modelCount) return;
-  Trig_FireTrigger(checksums[model], 1);
+  Trig_FireTrigger(static_cast<int32_t>(checksums[model]));
 }
 
 // The face test of one item; boxes come from the cache entry's face records, or are made on

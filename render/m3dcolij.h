@@ -106,6 +106,3 @@ int M3dColij_FinishHit(SCollisionLine* line);
 CGameObject* M3dColij_FindObjectOnLine(const CVector& start, const CVector& end, CVector* hitPoint,
                                        CGameObject* list, CGameObject* skip, int32_t radiusScale);
 
-// Services of the trigger module: fires the trigger-polygon entries of a trigger checksum for
-// the current skater (skater = 1). Until the trigger module is linked, a weak default logs it.
-void Trig_FireTrigger(uint32_t checksum, int skater);

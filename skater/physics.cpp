@@ -18,6 +18,7 @@
 #include "modes/panel.h"
 #include "modes/tag.h"
 #include "objects/camera.h"
+#include "objects/trigger.h"
 #include "render/hierarchy.h"
 #include "render/m3dcolij.h"
 #include "render/m3dzone.h"
@@ -33,12 +34,6 @@ CGameObject* GCollisionSkater;
 int32_t GPhysicsWallHit;
 int32_t GPhysicsFloorHit;
 int32_t GPhysicsUp[3] = {0, -4096, 0};
-
-// The trigger graph's touch bits and pulses, linked when the trigger module provides them.
-QV_WEAK void Trig_ClearTouchBits(int bit);
-QV_WEAK void Trig_RearmTriggers(int bit);
-QV_WEAK const uint16_t* Trig_GetLinksPointer(int node);
-QV_WEAK void Trig_SendPulseToLinks(const uint16_t* links);
 
 namespace {
 
@@ -329,12 +324,12 @@ void CRuvak::TouchTriggers() {
   M3dColij_InitLine(&line);
   line.includeTriggers = 1;
   const int bit = 1 << (mPlayer == 1 ? 1 : 0);
-  QV_SERVICE(Trig_ClearTouchBits, bit);
+  Trig_ClearTouchBits(bit);
   CGameObject* toucher = GCollisionSkater;
   GCollisionSkater = this;
   M3dZone_CollideLine(&line, 0);
   GCollisionSkater = toucher;
-  QV_SERVICE(Trig_RearmTriggers, bit);
+  Trig_RearmTriggers(bit);
 }
 
 // --- bailing ---
@@ -381,8 +376,7 @@ void DoPhysicsState(CRuvak* s) {
   auto award = [s](SPendingGap& gap) {
     AwardTrick(s, gap.name, -gap.points, 2, gap.gap);
     Career_GapLanded(gap.gap);
-    if (Trig_GetLinksPointer && Trig_SendPulseToLinks)
-      if (const uint16_t* links = Trig_GetLinksPointer(gap.node)) Trig_SendPulseToLinks(links);
+    if (const uint16_t* links = Trig_GetLinksPointer(gap.node)) Trig_SendPulseToLinks(links);
     SFX_Play(161, 8192, 0);
   };
   if (s->mPhysicsState == PHYS_GROUND) {

@@ -6,3 +6,6 @@ int RailCount;
 void Rail_SetupRails() {}
 void Rail_Cleanup() { RailCount = 0; }
 void Rail_DeleteAll() { RailCount = 0; }
+void Rail_EnableRail(int) {}
+void Rail_DisableRail(int) {}
+void Rail_SetFlag(int) {}

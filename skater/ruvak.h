@@ -337,6 +337,10 @@ class CRuvak : public CSuper {
   uint8_t mBalanceMode;  // 3 while a manual's animation follows the balance value
   int32_t mBalance;      // the balance meter's range is 4000
   int32_t mPartOffset;   // handed to OffsetModelParts before the skater is drawn
+  // Set by the level scripts.
+  int32_t mScoredGap;          // a gap was awarded
+  int32_t mHorseRunTimer;      // HORSE: the run timer
+  int32_t mScriptSettings[2];  // set by trigger commands 163 and 177; nothing reads them
 };
 
 // The shadow records of the one-player skater.

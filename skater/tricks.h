@@ -1,5 +1,8 @@
 // The trick tables, trick objects and trick tips.
 #pragma once
+#include <cstdint>
+
+#include "core/base.h"
 
 // 1 when "tricks.bin" was loaded into the trick tables, 0 when already loaded.
 int LoadTricks();
@@ -12,3 +15,15 @@ void TrickOb_Cleanup();
 void TrickOb_DeleteAll();
 void TrickTips_Reset();
 void TrickTips_Update();
+
+// The trick object of a TRICKOB or GOALOB trigger node, kept in TrickObList.
+class CTrickOb : public CBase {
+ public:
+  CTrickOb(int node, int delayLevel);
+  ~CTrickOb() override;
+  int mNode;
+  CTrickOb* mNext;
+};
+extern CTrickOb* TrickObList;
+// A pulse reaching a trick-object node.
+void TrickOb_PulseNode(int node);

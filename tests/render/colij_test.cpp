@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 
 #include "core/init.h"
 #include "core/util.h"
+#include "objects/trigger.h"
 #include "objects/gameobject.h"
 #include "render/model.h"
 #include "tests/render/colij_level.h"
+#include "tools/trigwriter.h"
 
 using namespace colijtest;
 
@@ -175,11 +178,25 @@ TEST_F(LevelTest, OptionFlagsChooseFaces) {
 }
 
 TEST_F(LevelTest, TriggerPolygonFiresWithoutStoppingTheLine) {
+  // Trigger entries for the two trigger polygons' checksums: item trigger nodes 0 and 1.
+  trigw::File tf;
+  tf.nodes = {trigw::ItemTrigger(static_cast<int32_t>(Checksum(kTrigger)), {}),
+              trigw::ItemTrigger(static_cast<int32_t>(Checksum(kStack)), {})};
+  const std::vector<uint8_t> bytes = trigw::Build(tf);
+  uint8_t* image = static_cast<uint8_t*>(Mem_Alloc(static_cast<int32_t>(bytes.size()), 0, 1, nullptr));
+  memcpy(image, bytes.data(), bytes.size());
+  ASSERT_TRUE(Trig_InstallImage(image, static_cast<int32_t>(bytes.size()), "colij"));
+  Trig_ParseNodes();
+  STrigEntry* polygon = nullptr;
+  STrigEntry* stackFloor = nullptr;
+  for (STrigEntry* e = pTrigEntries; e; e = e->next) (e->node == 0 ? polygon : stackFloor) = e;
+  ASSERT_TRUE(polygon && stackFloor);
+
   // Tested only with includeTriggers; it never stops the line.
   SCollisionLine off = Query(U(1700, -100, 1700), U(1700, -100, 1900));
   EXPECT_EQ(off.hitItem, nullptr);
   EXPECT_EQ(off.hitModel, -1);
-  EXPECT_EQ(Log().find("Trigger"), std::string::npos);
+  EXPECT_EQ(polygon->touched, 0);
 
   ColijTriggersOnly = 1;
   EnviroRecycleIndex = 0;
@@ -188,9 +205,10 @@ TEST_F(LevelTest, TriggerPolygonFiresWithoutStoppingTheLine) {
   EXPECT_EQ(on.hitModel, kTrigger);
   EXPECT_EQ(ColijTriggersOnly, 0);
   EXPECT_EQ(EnviroRecycleIndex, 1);
-  char expect[32];
-  snprintf(expect, sizeof expect, "Trigger %08X fired", Checksum(kTrigger));
-  EXPECT_NE(Log().find(expect), std::string::npos) << Log();
+  // Fired for skater 1 (no current skater counts as the first).
+  EXPECT_EQ(polygon->touched, 1);
+  EXPECT_EQ(polygon->fired, 1);
+  EXPECT_EQ(stackFloor->touched, 0);
 
   // Through the stack's trigger floor with line of sight: the camera floor below stops it.
   ColijLineOfSight = 1;
@@ -198,8 +216,8 @@ TEST_F(LevelTest, TriggerPolygonFiresWithoutStoppingTheLine) {
   ColijLineOfSight = 0;
   EXPECT_EQ(stack.hitItem, ItemAt(kStack));
   EXPECT_NEAR(stack.hitPoint.y, -20 << 12, 64);
-  snprintf(expect, sizeof expect, "Trigger %08X fired", Checksum(kStack));
-  EXPECT_NE(Log().find(expect), std::string::npos);
+  EXPECT_EQ(stackFloor->touched, 1);
+  Trig_UnloadFile();
 }
 
 TEST_F(LevelTest, TiesKeepTheFirstFace) {
