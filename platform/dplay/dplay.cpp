@@ -3,7 +3,9 @@
 // with one peer, the host). The host is the hub: it hands each joining side a block of player
 // ids, keeps the player list and passes messages between the joining sides. Everything that
 // arrives from the network is checked against its size before use; a bad packet is logged and
-// dropped. Passwords are never logged, and session queries never carry them.
+// dropped. Passwords are never logged and never sent: session queries only say that one is
+// needed, and a joining side proves it knows it with a digest of the host's challenge and the
+// password (letter case ignored).
 #include "platform/dplay/dplay.h"
 
 #include <enet/enet.h>
@@ -21,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dplay/dphash.h"
 #include "platform/win32/debug.h"
 
 const GUID CLSID_DirectPlay = {0x5a0c3e41, 0x7d12, 0x4b6e, {0x91, 0x2f, 0x3c, 0x44, 0x08, 0xd1, 0x6a, 0x01}};
@@ -73,14 +76,30 @@ constexpr DPID kIdBlock = 0x10000;
 constexpr int kWaitMs = 3000;
 
 enum : uint8_t {
-  kHello = 1,      // joiner: instance, password
+  kHello = 1,      // joiner: instance, password digest
   kWelcome = 2,    // host: id base, max, flags, session name, player list
   kRefuse = 3,     // host: result code
   kPlayerAdd = 4,  // id, current players, name
   kPlayerNak = 5,  // id, result code
   kPlayerDel = 6,  // id, current players
   kData = 7,       // from, to, payload
+  kChallenge = 8,  // host, on connection: 16 random bytes
 };
+constexpr size_t kNonce = 16;
+constexpr size_t kDigest = 32;
+
+// The proof of a password: the digest of the challenge followed by the lower-cased password.
+void PasswordDigest(const uint8_t nonce[kNonce], const std::string& password, uint8_t out[kDigest]) {
+  std::string text(reinterpret_cast<const char*>(nonce), kNonce);
+  for (char c : password) text += (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+  DPlay_Digest(text.data(), text.size(), out);
+}
+
+bool SameDigest(const uint8_t* a, const uint8_t* b) {
+  uint8_t diff = 0;
+  for (size_t i = 0; i < kDigest; i++) diff |= a[i] ^ b[i];
+  return diff == 0;
+}
 
 struct Writer {
   std::vector<uint8_t> bytes;
@@ -156,17 +175,6 @@ struct Reader {
   }
 };
 
-bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); i++) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x += 32;
-    if (y >= 'A' && y <= 'Z') y += 32;
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string BoundedText(const char* s, size_t limit) {
   if (!s) return {};
   size_t n = strnlen(s, limit - 1);
@@ -221,6 +229,7 @@ struct KnownSession {
 struct PeerState {
   bool welcomed = false;
   DPID base = 0;
+  uint8_t nonce[kNonce];
 };
 
 enum class Mode { None, Host, Join };
@@ -330,6 +339,8 @@ class DirectPlay final : public IDirectPlay4A {
 
   // Joining side waits.
   int welcome_ = 0;  // 0 waiting, 1 welcomed, -1 refused
+  bool challenged_ = false;
+  uint8_t nonce_[kNonce] = {};
   HRESULT refusal_ = DP_OK;
   DPID pendingId_ = 0;
   int pendingState_ = 0;  // 0 waiting, 1 confirmed, -1 refused
@@ -474,8 +485,18 @@ void DirectPlay::HandleEvent(ENetEvent& ev) {
   switch (ev.type) {
     case ENET_EVENT_TYPE_CONNECT:
       if (mode_ == Mode::Host) {
-        ev.peer->data = new PeerState;
+        PeerState* ps = new PeerState;
+        std::random_device rd;
+        for (size_t i = 0; i < kNonce; i += 4) {
+          uint32_t v = rd();
+          memcpy(ps->nonce + i, &v, 4);
+        }
+        ev.peer->data = ps;
         enet_peer_timeout(ev.peer, 32, 3000, 10000);
+        Writer w;
+        w.U8(kChallenge);
+        w.Raw(ps->nonce, kNonce);
+        SendPacket(ev.peer, w, true);
       }
       break;
     case ENET_EVENT_TYPE_RECEIVE: {
@@ -539,16 +560,14 @@ void DirectPlay::HostPacket(ENetPeer* peer, Reader& r, uint8_t kind, size_t tota
   if (!ps) return;
   if (kind == kHello) {
     GUID instance = r.Guid();
-    size_t pwLength = r.U8();
-    std::string pw;
-    if (pwLength >= kMaxPassword || !r.Need(pwLength)) r.ok = false;
-    if (r.ok) pw.assign(reinterpret_cast<const char*>(r.p), pwLength);
-    if (!r.ok || r.left != pwLength || ps->welcomed) return Refuse("join", total);
+    if (!r.ok || r.left != kDigest || ps->welcomed) return Refuse("join", total);
+    uint8_t expected[kDigest];
+    PasswordDigest(ps->nonce, password_, expected);
     HRESULT hr = DP_OK;
     if (!(instance == session_.guidInstance)) hr = DPERR_NOSESSIONS;
     else if (session_.dwFlags & (DPSESSION_JOINDISABLED | DPSESSION_NEWPLAYERSDISABLED)) hr = DPERR_NONEWPLAYERS;
     else if (session_.dwMaxPlayers && players_.size() >= session_.dwMaxPlayers) hr = DPERR_NONEWPLAYERS;
-    else if (!password_.empty() && !SameTextIgnoringCase(pw, password_)) hr = DPERR_INVALIDPASSWORD;
+    else if (!password_.empty() && !SameDigest(r.p, expected)) hr = DPERR_INVALIDPASSWORD;
     if (hr != DP_OK) {
       Writer w;
       w.U8(kRefuse);
@@ -645,6 +664,12 @@ void DirectPlay::HostPacket(ENetPeer* peer, Reader& r, uint8_t kind, size_t tota
 }
 
 void DirectPlay::JoinPacket(Reader& r, uint8_t kind, size_t total) {
+  if (kind == kChallenge && welcome_ == 0 && !challenged_) {
+    if (!r.Need(kNonce) || r.left != kNonce) return Refuse("challenge", total);
+    memcpy(nonce_, r.p, kNonce);
+    challenged_ = true;
+    return;
+  }
   if (kind == kWelcome && welcome_ == 0) {
     DPID base = r.U32();
     DWORD maxPlayers = r.U32();
@@ -955,6 +980,7 @@ HRESULT DirectPlay::Open(LPDPSESSIONDESC2 desc, DWORD flags) {
   enet_peer_timeout(server_, 32, 3000, 10000);
   mode_ = Mode::Join;
   welcome_ = 0;
+  challenged_ = false;
   // Connect, say hello and wait for the host's answer, each wait bounded.
   Clock::time_point end = Clock::now() + std::chrono::milliseconds(kWaitMs);
   bool helloSent = false;
@@ -964,13 +990,13 @@ HRESULT DirectPlay::Open(LPDPSESSIONDESC2 desc, DWORD flags) {
       if (ev.type == ENET_EVENT_TYPE_CONNECT) continue;
       HandleEvent(ev);
     }
-    if (!helloSent && server_ && server_->state == ENET_PEER_STATE_CONNECTED) {
+    if (!helloSent && challenged_ && server_ && server_->state == ENET_PEER_STATE_CONNECTED) {
+      uint8_t digest[kDigest];
+      PasswordDigest(nonce_, BoundedText(desc->lpszPasswordA, kMaxPassword), digest);
       Writer w;
       w.U8(kHello);
       w.Guid(chosen.instance);
-      std::string pw = BoundedText(desc->lpszPasswordA, kMaxPassword);
-      w.U8(uint8_t(pw.size()));
-      w.Raw(pw.data(), pw.size());
+      w.Raw(digest, kDigest);
       SendPacket(server_, w, true);
       helloSent = true;
     }

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dplay/dphash.h"
 #include "platform/dplay/dplay.h"
 
 namespace {
@@ -355,6 +356,27 @@ TEST_F(DPlayPair, MalformedPacketsAreRefused) {
   EXPECT_NE(err.find("refused a malformed join packet of 3 bytes"), std::string::npos) << err;
   EXPECT_EQ(ReceiveCount(host), 0u);
   enet_host_destroy(client);
+}
+
+// The password proof's digest, on the standard's own examples (one block, two blocks, many).
+TEST(DPlayDigest, KnownDigests) {
+  struct Case {
+    std::string text;
+    const char* hex;
+  } cases[] = {
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const Case& c : cases) {
+    uint8_t out[32];
+    DPlay_Digest(c.text.data(), c.text.size(), out);
+    char hex[65];
+    for (int i = 0; i < 32; i++) snprintf(hex + 2 * i, 3, "%02x", out[i]);
+    EXPECT_STREQ(hex, c.hex) << c.text.size();
+  }
 }
 
 TEST(DPlayLobby, NotLobbiedAndAddressSizes) {
