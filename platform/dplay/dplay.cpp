@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/dplay/dphash.h"
+#include "platform/dplay/dpparse.h"
 #include "platform/win32/debug.h"
 
 const GUID CLSID_DirectPlay = {0x5a0c3e41, 0x7d12, 0x4b6e, {0x91, 0x2f, 0x3c, 0x44, 0x08, 0xd1, 0x6a, 0x01}};
@@ -226,6 +227,28 @@ struct KnownSession {
   std::chrono::steady_clock::time_point heard;
 };
 
+bool ParseQuery(const uint8_t* data, size_t size, GUID* application) {
+  Reader r{data, size};
+  uint32_t magic = r.U32();
+  uint8_t version = r.U8();
+  *application = r.Guid();
+  return r.ok && !r.left && magic == kQueryMagic && version == kWireVersion;
+}
+
+bool ParseReply(const uint8_t* data, size_t size, KnownSession* s, uint16_t* port) {
+  Reader r{data, size};
+  uint32_t magic = r.U32();
+  uint8_t version = r.U8();
+  s->instance = r.Guid();
+  s->application = r.Guid();
+  s->flags = r.U32();
+  s->maxPlayers = r.U32();
+  s->currentPlayers = r.U32();
+  *port = r.U16();
+  s->name = r.Name();
+  return r.ok && !r.left && magic == kReplyMagic && version == kWireVersion && *port != 0;
+}
+
 struct PeerState {
   bool welcomed = false;
   DPID base = 0;
@@ -274,6 +297,40 @@ class DirectPlay final : public IDirectPlay4A {
   HRESULT SendEx(DPID from, DPID to, DWORD flags, LPVOID data, DWORD size, DWORD priority, DWORD timeout,
                  LPVOID context, DWORD_PTR* messageId) override;
   HRESULT GetMessageQueue(DPID from, DPID to, DWORD flags, LPDWORD messages, LPDWORD bytes) override;
+
+  // Runs one packet through the parsers, as a host (with a welcomed or a new joining side) or as
+  // a joining side, on a session with a player of each side and no network.
+  void ParseOnePacket(int role, const uint8_t* data, size_t size) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ENetPeer peer{};
+    PeerState* ps = new PeerState;
+    ps->welcomed = role == 0;
+    ps->base = 2 * kIdBlock;
+    peer.data = ps;
+    mode_ = role == 2 ? Mode::Join : Mode::Host;
+    session_.dwMaxPlayers = 3;
+    players_ = {{kIdBlock + 1, "Host", role != 2, nullptr}, {2 * kIdBlock + 1, "Peer", role == 2, role == 2 ? nullptr : &peer}};
+    welcome_ = role == 2 ? int(size & 1) : 0;
+    challenged_ = false;
+    pendingId_ = 2 * kIdBlock + 2;
+    pendingState_ = 0;
+    Reader r{data, size};
+    uint8_t kind = r.U8();
+    if (!r.ok) Refuse("empty", size);
+    else if (mode_ == Mode::Host) HostPacket(&peer, r, kind, size);
+    else JoinPacket(r, kind, size);
+    GUID application;
+    KnownSession k{};
+    uint16_t port;
+    ParseQuery(data, size, &application);
+    ParseReply(data, size, &k, &port);
+    delete static_cast<PeerState*>(peer.data);
+    players_.clear();
+    queue_.clear();
+    queueBytes_ = 0;
+    mode_ = Mode::None;
+    session_ = {};
+  }
 
   int HostDiscoveryPort() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -764,11 +821,8 @@ void DirectPlay::AnswerQueries() {
     ENetAddress from{};
     int got = enet_socket_receive(discovery_, &from, &buffer, 1);
     if (got <= 0) break;
-    Reader r{data, size_t(got)};
-    uint32_t magic = r.U32();
-    uint8_t version = r.U8();
-    GUID application = r.Guid();
-    if (!r.ok || r.left || magic != kQueryMagic || version != kWireVersion) {
+    GUID application;
+    if (!ParseQuery(data, size_t(got), &application)) {
       Refuse("session query", size_t(got));
       continue;
     }
@@ -797,18 +851,9 @@ void DirectPlay::ReadReplies(const GUID& application) {
     ENetAddress from{};
     int got = enet_socket_receive(query_, &from, &buffer, 1);
     if (got <= 0) break;
-    Reader r{data, size_t(got)};
-    uint32_t magic = r.U32();
-    uint8_t version = r.U8();
     KnownSession s{};
-    s.instance = r.Guid();
-    s.application = r.Guid();
-    s.flags = r.U32();
-    s.maxPlayers = r.U32();
-    s.currentPlayers = r.U32();
-    uint16_t port = r.U16();
-    s.name = r.Name();
-    if (!r.ok || r.left || magic != kReplyMagic || version != kWireVersion || port == 0) {
+    uint16_t port = 0;
+    if (!ParseReply(data, size_t(got), &s, &port)) {
       Refuse("session answer", size_t(got));
       continue;
     }
@@ -1372,6 +1417,11 @@ int DPlay_GetDiscoveryPort() {
     if (v >= 0 && v <= 65535) return v;
   }
   return 27460;
+}
+
+void DPlay_ParsePacket(int role, const uint8_t* data, size_t size) {
+  static DirectPlay* parser = new DirectPlay;
+  parser->ParseOnePacket(role, data, size);
 }
 
 int DPlay_HostDiscoveryPort(IDirectPlay4A* dp) {
