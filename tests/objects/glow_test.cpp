@@ -90,6 +90,24 @@ TEST_F(Glows, SettersWriteSpokesAndRingsInCallOrder) {
   delete g;
 }
 
+TEST_F(Glows, FadingTakesEachChannelDownToZeroAndKeepsTheCode) {
+  struct Case {
+    int step;
+    uint32_t centre, spoke;  // from centre (200, 100, 5) code 0x32 and spoke (100, 5, 0)
+  };
+  for (Case c : {Case{0, 0x320564C8u, 0x000564u}, Case{5, 0x32005FC3u, 0x00005Fu}, Case{100, 0x32000064u, 0u},
+                 Case{255, 0x32000000u, 0u}}) {
+    CGlow* g = new CGlow(2, 1);
+    g->SetCentreRGB(200, 100, 5);
+    g->SetSpokeRGB(100, 5, 0);
+    g->FadeCentre(c.step);
+    g->FadeSpokes(c.step);
+    EXPECT_EQ(g->mCentreColour, c.centre) << c.step;
+    for (int i = 0; i < 4; i++) EXPECT_EQ(g->mSpokes[i].colour, c.spoke) << c.step;
+    delete g;
+  }
+}
+
 TEST_F(Glows, LightGlowBreathesAroundItsBaseRadius) {
   CLightGlow* still = new CLightGlow(V(0, 0, 0), 100, 10, 0, 255, 255, 255, 128, 128, 128);
   CLightGlow* live = new CLightGlow(V(0, 0, 0), 100, 10, 128, 255, 255, 255, 128, 128, 128);

@@ -243,7 +243,6 @@ TEST_F(QuadBits, GlassFallsBouncesTwiceAndFades) {
   EXPECT_LE(g->mLife, 59);
   EXPECT_EQ(g->mFadeStep, 4);
   EXPECT_EQ(Members(GlassList), (std::vector<CBit*>{g}));
-  const int life = g->mLife;
   // Already below the floor: the first update bounces.
   g->Update();
   EXPECT_EQ(g->mAge, 1);
@@ -281,9 +280,31 @@ TEST_F(QuadBits, GlassFallsBouncesTwiceAndFades) {
   }
   EXPECT_EQ(updates, hLife + 15);
   EXPECT_EQ(h->mAge, 0);
-  (void)life;
   Bit_DeleteDead();
   EXPECT_EQ(GlassList, nullptr);
+}
+
+TEST_F(QuadBits, GlassBounceTable) {
+  struct Case {
+    int32_t vx, vy;        // velocity at construction
+    int32_t bouncedVy;     // after the first update: -(vy + gravity) >> 2
+    int32_t bouncedVx;     // halved
+  };
+  const Case cases[] = {
+      {0, 0, -(GLASS_GRAVITY >> 2), 0},
+      {8 << 12, 4 << 12, -((4 << 12) + GLASS_GRAVITY) >> 2, 4 << 12},
+      {-3, 1 << 20, -((1 << 20) + GLASS_GRAVITY) >> 2, -2},  // arithmetic shifts round down
+      {5, -20000, 2500, 2},                                   // still rising: pushed down
+  };
+  for (const Case& c : cases) {
+    CGlass* g = new CGlass(V(0, 10, 0), CVector{c.vx, c.vy, c.vx}, 0, 255, 255, 255, 0, 0, 0);
+    g->Update();
+    EXPECT_EQ(g->mAge, 1) << c.vy;
+    EXPECT_EQ(g->mVel.y, c.bouncedVy) << c.vy;
+    EXPECT_EQ(g->mVel.x, c.bouncedVx) << c.vy;
+    EXPECT_EQ(g->mVel.z, c.bouncedVx);
+    delete g;
+  }
 }
 
 TEST_F(QuadBits, GlassPassLinksAFlatTriangleUnderTheAdditiveMode) {
@@ -292,7 +313,7 @@ TEST_F(QuadBits, GlassPassLinksAFlatTriangleUnderTheAdditiveMode) {
   g->mCorners[1] = V(10, 0, 200);
   g->mCorners[2] = V(0, 10, 300);
   // Even behind the camera a shard is linked: there is no depth test.
-  CGlass* behind = new CGlass(V(0, 0, -50), CVector{0, 0, 0}, 0x7FFFFFFF, 128, 64, 32, 0, 0, 0);
+  new CGlass(V(0, 0, -50), CVector{0, 0, 0}, 0x7FFFFFFF, 128, 64, 32, 0, 0, 0);
   Bit_DrawAll();
   auto at = At(table, 300 >> 2);
   ASSERT_EQ(at.size(), 2u);
@@ -303,7 +324,6 @@ TEST_F(QuadBits, GlassPassLinksAFlatTriangleUnderTheAdditiveMode) {
   EXPECT_NEAR(tri->xy1.x, 160 + 8, 1);
   EXPECT_NEAR(tri->xy2.y, 120 + 5, 1);
   EXPECT_EQ(At(table, (-50 >> 2) & 0xFFF).size(), 2u);
-  (void)behind;
 }
 
 }  // namespace
