@@ -42,6 +42,16 @@ const char* Get_Skater_LowModel(int skater, int costume) {
   return p ? p->lowModels[costume] : "";
 }
 
+int Get_Custom_Skater(int n) {
+  for (int row = 0, k = 0; row < GSkaterProfileCount; row++)
+    if (GSkaterProfiles[row].flags & 2) {
+      if (k == n) return row;
+      k++;
+    }
+  QASSERT(0, "Out of range custom skater index");
+  return 0;
+}
+
 // No model parts are loaded yet: every part sits in its own id's place.
 int GetPartIndex(CRuvak*, int partId) { return partId; }
 

@@ -47,6 +47,8 @@ class CSkaterManager {
 
 extern CSkaterManager GSkaterManager;
 
+// The roster row of the n-th custom row ("Out of range custom skater index" and 0 when none).
+int Get_Custom_Skater(int n);
 // The roster row of the skater selected for a player slot (-1 is slot 0).
 int Get_Selected_Skater(int slot);
 const char* Get_Skater_Model(int skater, int costume);

@@ -45,3 +45,6 @@ void TrickOb_DeleteAll() {
 void TrickOb_PulseNode(int) {}
 void TrickTips_Reset() {}
 void TrickTips_Update() {}
+
+void CTrickDb::SetDefaultTricks(int) {}
+void CTrickDb::SetDefaultKeys(int) {}

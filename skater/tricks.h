@@ -27,3 +27,11 @@ class CTrickOb : public CBase {
 extern CTrickOb* TrickObList;
 // A pulse reaching a trick-object node.
 void TrickOb_PulseNode(int node);
+
+// The trick database: a stand-in that holds the names create-a-skater calls until the trick
+// tables are built. Gives a roster row its default owned tricks and key combinations.
+class CTrickDb : public CBase {
+ public:
+  void SetDefaultTricks(int skater);
+  void SetDefaultKeys(int skater);
+};
