@@ -8,6 +8,14 @@ extern int32_t MouseX, MouseY;
 extern uint8_t MouseButton;
 // Set for the one frame in which the left button went down.
 extern uint8_t MouseClicked;
+// Set in a frame in which the cursor or the button changed.
+extern uint8_t MouseMoved;
+// Non-zero: a moving cursor highlights menu items without the button held.
+extern uint8_t MouseHover;
+// The column of a column item under the cursor.
+extern int32_t MouseColumn;
+// The key a text entry item acted on last.
+extern int32_t LastEntryKey;
 // Set when the player asked the menus to be left.
 extern uint8_t MouseExitRequest;
 

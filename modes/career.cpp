@@ -70,3 +70,8 @@ void Career_StartLevel() {}
 
 const SGapRecord* GGapTable;
 int CareerGapsLanded;
+
+// Until the stat rules are built no stat moves and points cost nothing.
+bool Career_RaiseStat(int, int32_t) { return false; }
+bool Career_LowerStat(int) { return false; }
+int32_t Career_GetStatPointCost() { return 0; }

@@ -69,3 +69,9 @@ constexpr int CHEAT_SIM = 12;
 constexpr int CHEAT_MOON = 14;
 constexpr int CHEAT_DISCO = 15;
 constexpr int CHEAT_LEVEL_FLIP = 16;
+
+// The stats of the current character (stat 0..9): a raise that pays the cost, a lowering, and
+// the cost of the next point.
+bool Career_RaiseStat(int stat, int32_t cost);
+bool Career_LowerStat(int stat);
+int32_t Career_GetStatPointCost();
