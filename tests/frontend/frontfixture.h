@@ -55,8 +55,12 @@ class FrontTest : public ::testing::Test {
   qvtest::ScratchDir dir;
   CFont* font = nullptr;
 
+  // The display's size in pixels.
+  virtual int DisplayWidth() const { return 512; }
+  virtual int DisplayHeight() const { return 240; }
+
   void SetUp() override {
-    ASSERT_TRUE(qvtest::OpenTestDevice(512, 240, 512, 240));
+    ASSERT_TRUE(qvtest::OpenTestDevice(DisplayWidth(), DisplayHeight()));
     qvtest::AllowAnyTextureSize();
     PendingImageTexture = nullptr;
     Pal_Init(256, 80);

@@ -25,8 +25,15 @@ class MenuTest : public FrontTest {
     props = new CMenuProperties();
     props->CopyFont(font);
   }
+  std::vector<CBmpImage*> images;
+  // Images live in the pool: the quads they draw point back at their texture nodes.
+  CBmpImage* Image(const char* name) {
+    images.push_back(new CBmpImage(name, 1, 0, 0));
+    return images.back();
+  }
   void TearDown() override {
     for (CMenuItem* item : owned) delete item;
+    for (CBmpImage* image : images) delete image;
     delete props;
     FrontTest::TearDown();
   }
@@ -138,11 +145,11 @@ TEST_F(MenuTest, APlainMenuLaysItsItemsOutAsTheirBoundingBox) {
   EXPECT_EQ(menu.y, y);
   EXPECT_EQ(a->x, x + menu.width / 2 - a->width / 2);
   // Left-aligned items sit after the gap and twice the cursor's width.
-  CBmpImage arrow("arrow.bmp", 1, 0, 0);
+  auto* arrow = Image("arrow.bmp");
   CMenu left(50, 30, 300, 200, 0, 0, 2, 0);
   CTextItem* c = Text(3, "C");
   left.AddItem(c);
-  left.SetCursors(&arrow, nullptr, 6);
+  left.SetCursors(arrow, nullptr, 6);
   left.Layout();
   EXPECT_EQ(c->x, 50 + 6 + 2 * 8);
   EXPECT_EQ(c->y, 30);
@@ -310,10 +317,10 @@ TEST_F(MenuTest, TextItemsMeasureAtTheHighlightedScaleAndZoomBackToNormal) {
 }
 
 TEST_F(MenuTest, ADotsBarShowsSteadyPulsingAndDimDots) {
-  CBmpImage dots("dots.bmp", 1, 0, 0);
-  CDotsBar bar(&dots, 5, 10);
+  auto* dots = Image("dots.bmp");
+  CDotsBar bar(dots, 5, 10);
   bar.SetValues(3, 5);
-  EXPECT_TRUE(dots.tinted);
+  EXPECT_TRUE(dots->tinted);
   bar.pulse = 24;  // folded: 6 -> grey 64 + 6 x 64 / 15 = 89
   bar.DrawDots(100, 50);
   EXPECT_EQ(bar.pulse, 23);
@@ -337,8 +344,8 @@ TEST_F(MenuTest, ADotsBarShowsSteadyPulsingAndDimDots) {
 }
 
 TEST_F(MenuTest, ASliderAtItsBaseRefusesLeftAndStaysInRange) {
-  CBmpImage dots("dots.bmp", 1, 0, 0);
-  auto* slider = Keep(new CSliderItem(2, "AIR", props, &dots, 4, nullptr, nullptr));
+  auto* dots = Image("dots.bmp");
+  auto* slider = Keep(new CSliderItem(2, "AIR", props, dots, 4, nullptr, nullptr));
   EXPECT_EQ(slider->maximum, 10);
   EXPECT_EQ(slider->base, 4);
   slider->Adjust(MENU_LEFT);
