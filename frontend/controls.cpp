@@ -41,13 +41,16 @@ CGridMenu::CGridMenu(int px, int py, int columns, int rows, int cGap, int rGap, 
   columnGap = cGap;
   rowGap = rGap;
   zoom = z;
+  // Pool blocks are 4-byte aligned; the table holds pointers, so it starts on 8 bytes.
   const int32_t bytes = static_cast<int32_t>(sizeof(CMenuItem*)) * columnCount * rowCount;
-  table = static_cast<CMenuItem**>(Mem_Alloc(bytes, 0, 1, nullptr));
+  tableBlock = Mem_Alloc(bytes + 8, 0, 1, nullptr);
+  table = reinterpret_cast<CMenuItem**>((reinterpret_cast<uintptr_t>(tableBlock) + 7) & ~uintptr_t{7});
   memset(table, 0, static_cast<size_t>(bytes));
 }
 
 CGridMenu::~CGridMenu() {
-  if (table) Mem_Free(table);
+  if (tableBlock) Mem_Free(tableBlock);
+  tableBlock = nullptr;
   table = nullptr;
 }
 

@@ -41,6 +41,7 @@ class CGridMenu : public CBase {
   int32_t zoom;
 
  private:
+  void* tableBlock = nullptr;  // the pool block the table sits in
   int CursorCell() const { return cursorColumn + cursorRow * columnCount; }
 };
 
