@@ -21,6 +21,3 @@ void Create_FreeSkater(CCustomSkater* custom) {
   }
   delete custom;
 }
-
-// Until the colour conversion is built, the colour bytes are left as they are.
-void CreateColor_HsvToRgb(int32_t, int32_t, int32_t, uint8_t*, uint8_t*, uint8_t*) {}

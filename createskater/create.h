@@ -19,6 +19,3 @@ extern CCustomSkater* GPlayerCustomSkaters[2];
 void Create_AttachSkater(CRuvak* skater, CCustomSkater* custom);
 // Deletes a built custom skater ("No skater to free").
 void Create_FreeSkater(CCustomSkater* custom);
-
-// Turns a scaled hue, saturation and value into colour bytes.
-void CreateColor_HsvToRgb(int32_t h, int32_t s, int32_t v, uint8_t* r, uint8_t* g, uint8_t* b);

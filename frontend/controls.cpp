@@ -9,7 +9,7 @@
 #include "core/memory.h"
 #include "core/pad.h"
 #include "core/sfx.h"
-#include "createskater/create.h"
+#include "createskater/createcolor.h"
 #include "frontend/mouse.h"
 #include "render/font.h"
 #include "render/fontslots.h"

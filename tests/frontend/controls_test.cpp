@@ -8,6 +8,7 @@
 
 #include "Pc/pcinput.h"
 #include "Pc/timer.h"
+#include "createskater/createcolor.h"
 #include "frontend/controls.h"
 #include "tests/frontend/frontfixture.h"
 
@@ -245,7 +246,12 @@ TEST_F(ControlsTest, AColourItemReportsItsEntryOrNoColour) {
   props.CopyFont(font);
   static const int table[5][3] = {{0, 0, 0}, {10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {1, 2, 3}};
   CColorItem item(1, "SHIRT", &props, table, 5, nullptr, nullptr);
-  EXPECT_EQ(item.swatch[0], 255);
+  // Entry 0: the shown hue with saturation and value 128 for the entry.
+  uint8_t r = 0, g = 0, b = 0;
+  CreateColor_HsvToRgb(0, 64 * 128 * 128, 20 * 128 * 128, &r, &g, &b);
+  EXPECT_EQ(item.swatch[0], r);
+  EXPECT_EQ(item.swatch[1], g);
+  EXPECT_EQ(item.swatch[2], b);
   EXPECT_EQ(item.shownS, 128);
   int h = 0, s = 0, v = 0;
   item.GetHsv(&h, &s, &v);
@@ -253,6 +259,11 @@ TEST_F(ControlsTest, AColourItemReportsItsEntryOrNoColour) {
   EXPECT_EQ(s, -1);
   EXPECT_EQ(v, -1);
   item.SetIndex(3);
+  item.SetHsv(5, 100, 110);  // the entry's hue; its values scale the shown ones
+  CreateColor_HsvToRgb(70 << 20, 64 * 80 * 100, 20 * 90 * 110, &r, &g, &b);
+  EXPECT_EQ(item.swatch[0], r);
+  EXPECT_EQ(item.swatch[1], g);
+  EXPECT_EQ(item.swatch[2], b);
   item.GetHsv(&h, &s, &v);
   EXPECT_EQ(h, 70);
   EXPECT_EQ(s, 80);
