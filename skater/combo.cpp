@@ -20,3 +20,7 @@ int StartBail(CRuvak* skater, int, int value) {
   SetPhysicsState(skater, PHYS_AIR);
   return 1;
 }
+
+// No balance points are scored yet; a manual just ends.
+void AddBalancePoints(CRuvak*) {}
+void CRuvak::EndManual() { mManual = 0; }

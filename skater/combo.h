@@ -16,3 +16,5 @@ void ClearSpinInput(CRuvak* skater);
 void CancelTricks(CRuvak* skater);
 // Starts a bail of a kind (0 knocked down, 20 upside down, ...).
 int StartBail(CRuvak* skater, int kind, int value);
+// The balance points of a manual, each frame of it.
+void AddBalancePoints(CRuvak* skater);

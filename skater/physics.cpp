@@ -530,10 +530,9 @@ void MainPhysicsLoop(CRuvak* s) {
     s->mBoostFrames--;
   }
 
-  const CVector oldPos = s->mOldPos;
   UberFrig(s, s->mPos[0], s->mPos[1], s->mPos[2]);
   s->mSnapPos = Pos(s);
-  QASSERT(s->mOldPos == oldPos, "mOldPos incorrect after UberFrig");
+  QASSERT(Pos(s) == s->mOldPos, "mOldPos incorrect after UberFrig");
 
   if (!s->mBailing) {
     s->ClearBoardPartBits();

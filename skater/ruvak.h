@@ -149,9 +149,27 @@ class CRuvak : public CSuper {
   void MoveWithCollision(int32_t x, int32_t y, int32_t z);
   void UpdatePushing();
   void AlignToSurface(const int16_t normal[3], int tilt);
+  void LeaveGround();
+  bool ProbeWall(int side, int length, bool react);
+  void PushOutOfWalls();
+  void Rotate(int32_t angle, bool carry, int32_t offset);
+  void Carve(int threshold);
+  void EaseUpAxis();
+  void TerrainEffects();
+  void UpdateManualBalance();
+  void StartPendingGroundTrick(int onGround);
+  void PlayLeanSlideSound();
+  // Manuals end (combos, skater/combo.cpp).
+  void EndManual();
   // Steering, jumping and air (skater/air.cpp).
   void UpdateSteering();
   void HandleAnimEvents();
+  void CheckSteepLanding(const int16_t normal[3]);
+  void CheckLandingMidTrick();
+  void EnterVertFromAir(const SCollisionLine& hit);
+  void RightAfterFall();
+  void LevelRollInAir();
+  void FireJump();
   // Grinding (skater/grind.cpp).
   void UpdateRailCatch();
   // Animation, display and sound (skater/skateranim.cpp).
@@ -269,6 +287,51 @@ class CRuvak : public CSuper {
   int32_t mManualBalance[5];
   int32_t mBailValue;
   int32_t mBailDamping;  // divisor set by the trick script, 0 none
+
+  // --- ground physics (skater/ground.cpp) ---
+  int32_t mCarveCounter;   // 15 when a combo starts
+  int32_t mCarveAmount;
+  int32_t mCarveSide;      // 0 none, 1, 2
+  int32_t mCarveTime;      // clock time of the last carve
+  int32_t mVertAngle;      // vert angle accumulator
+  int32_t mFast;
+  int32_t mJumpRamp;       // the last ground face's jump-ramp bit
+  int32_t mKickSound;      // a kick sound is pending
+  int32_t mManualFriction; // 20 when a manual starts
+  int32_t mInputReleased;  // manual balance: the pad was let go since the manual began
+  int32_t mLandTime;       // clock time of the last landing
+  int32_t mTouchedSurface; // a wall was touched by this ground frame
+  int32_t mLeftGround;
+  int32_t mLeanSlidePlayed;
+  int32_t mHeightAboveGround;  // for the HUD
+  int32_t mStartedOnGround;
+  int32_t mLandingBailKind;    // the running trick's landing bail kind, 0 none
+  int32_t mFlipGrind;
+  CVector mManualStartPos;
+  // --- steering, jumping and air (skater/air.cpp) ---
+  int32_t mCrouchTurn;
+  int32_t mTurnInput;
+  int32_t mAirTurnStart;
+  int32_t mPitchRate;
+  int32_t mSpinInput;      // signed half turns still to do
+  int32_t mJumpCharge;     // frames
+  int32_t mJumpArmed;
+  int32_t mLastJumpTime;
+  int32_t mJumpCount;
+  int32_t mPartialJumps;
+  int32_t mJumpSpeed;
+  int32_t mWallie;
+  int32_t mNollieStance;
+  int32_t mDontStickTimer;
+  int32_t mRailRecatchLock;
+  int32_t mGrinding;
+  int32_t mLastWallRideTime;
+  int32_t mGrindReleaseFrames;  // frames since the grind button was released
+  int32_t mCleanLanding;
+  int32_t mSloppyLanding;
+  int32_t mSidewaysLandings;
+  int32_t mMidTrickLandings;
+  int32_t mTrickEnded;
 
   int32_t mBailing;
   int32_t mSpecialFill;

@@ -5,23 +5,26 @@
 namespace skatertest {
 
 TEST_F(SkaterTest, PlaybackDrivesTheSkaterInsteadOfThePhysics) {
+  LoadFloor();
+  GPlayerAutoKick[0] = 0;
   CRuvak* s = Make(0);
-  Place(s, U(10, 0, 10));
-  s->mVelocity = U(2, 0, 0);
+  Place(s, U(10, -30, 10));
+  s->mVelocity = U(0, 0, 2);
   uint8_t block[64] = {};
   VideoStreams[0] = block;
   VideoMode[0] = 2;
   s->AI();
-  EXPECT_EQ(s->mPos[0], 10 * 4096);
+  EXPECT_EQ(s->mPos[2], 10 * 4096);
   // Recording lets the physics run.
   VideoMode[0] = 1;
   s->AI();
-  EXPECT_EQ(s->mPos[0], 12 * 4096);
+  EXPECT_EQ(s->mPos[2], 12 * 4096);
   EXPECT_EQ(Log().find("NULL pBlockStart"), std::string::npos);
   // A recording without its block asserts and plays on.
   VideoStreams[0] = nullptr;
+  const int32_t v = s->mVelocity.z;  // less the rolling friction of the first frame
   s->AI();
-  EXPECT_EQ(s->mPos[0], 14 * 4096);
+  EXPECT_EQ(s->mPos[2], 12 * 4096 + v);
   EXPECT_NE(Log().find("GVInfo? has NULL pBlockStart"), std::string::npos);
   VideoMode[0] = 0;
 }

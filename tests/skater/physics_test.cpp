@@ -18,8 +18,10 @@ class PhysicsTest : public SkaterTest {
 };
 
 TEST_F(PhysicsTest, TheObjectListPassRunsOneFrameOfPhysics) {
+  LoadFloor();
+  GPlayerAutoKick[0] = 0;
   CRuvak* s = Make(0);
-  Place(s, U(100, 0, 100));
+  Place(s, U(100, -30, 100));
   s->mVelocity = CVector{0, 0, -8 * 4096};
   s->mSpecial = 20000;
   s->mSpecialFill = 4095;
@@ -28,8 +30,8 @@ TEST_F(PhysicsTest, TheObjectListPassRunsOneFrameOfPhysics) {
   Frame();
   // The ground step moved the skater by its velocity, and the frame kept where it started.
   EXPECT_EQ(s->mPos[2], (100 - 8) * 4096);
-  EXPECT_EQ(s->mOldPos, U(100, 0, 100));
-  EXPECT_EQ(s->mSnapPos, U(100, 0, 100));
+  EXPECT_EQ(s->mOldPos, U(100, -30, 100));
+  EXPECT_EQ(s->mSnapPos, U(100, -30, 100));
   EXPECT_EQ(s->mStateTime, 4096);
   EXPECT_EQ(s->mSpecial, 20000 - 8192);
   EXPECT_EQ(s->mSpecialFill, 4095);  // below one point the meter never drains
@@ -41,8 +43,8 @@ TEST_F(PhysicsTest, TheObjectListPassRunsOneFrameOfPhysics) {
   EXPECT_EQ(pCurrentSkater, nullptr);
   EXPECT_EQ(GCollisionSkater, nullptr);
   Frame();
-  EXPECT_EQ(s->mPosBeforeOld, U(100, 0, 100));
-  EXPECT_EQ(s->mOldPos, U(100, 0, 92));
+  EXPECT_EQ(s->mPosBeforeOld, U(100, -30, 100));
+  EXPECT_EQ(s->mOldPos, U(100, -30, 92));
   EXPECT_EQ(s->mSpecial, 0);  // 11808 - 8192 is below one point
   EXPECT_EQ(Log().find("mOldPos incorrect"), std::string::npos);
 }
@@ -124,7 +126,9 @@ TEST_F(PhysicsTest, AJumpBecomesAirAfterTwentyFiveTimeUnits) {
 }
 
 TEST_F(PhysicsTest, AirStartTimeIsKeptOnlyOffTheGround) {
+  LoadFloor();
   CRuvak* s = Make(0);
+  Place(s, U(100, -30, 100));
   GGameClock = 50;
   SetPhysicsState(s, PHYS_AIR);
   s->mSpinMomentum[1] = 77;
@@ -143,22 +147,24 @@ TEST_F(PhysicsTest, AirStartTimeIsKeptOnlyOffTheGround) {
 }
 
 TEST_F(PhysicsTest, FreezeStopsTheHandlerAndTheIntegration) {
+  LoadFloor();
+  GPlayerAutoKick[0] = 0;
   CRuvak* s = Make(0);
-  Place(s, U(0, 0, 0));
-  s->mVelocity = U(3, 0, 0);
+  Place(s, U(100, -30, 100));
+  s->mVelocity = U(0, 0, 3);
   s->mFrozen = 1;
   s->mBoostFrames = 2;
   MainPhysicsLoop(s);
-  EXPECT_EQ(s->mPos[0], 0);
-  EXPECT_EQ(s->mVelocity, U(3, 0, 0));
+  EXPECT_EQ(s->mPos[2], 100 * 4096);
+  EXPECT_EQ(s->mVelocity, U(0, 0, 3));
   EXPECT_EQ(s->mAcceleration, (CVector{0, 0, 0}));
   EXPECT_EQ(s->mStateTime, 0);
   EXPECT_EQ(s->mBoostFrames, 1);
   s->mFrozen = 0;
   MainPhysicsLoop(s);
-  EXPECT_EQ(s->mPos[0], 3 * 4096);
-  // The boost adds about a unit along the direction of travel.
-  EXPECT_EQ(s->mVelocity, U(4, 0, 0));
+  EXPECT_EQ(s->mPos[2], 103 * 4096 + 2048);  // half the boost's push over the frame
+  // The boost adds about a unit along the direction of travel (less a 32nd of rolling friction).
+  EXPECT_EQ(s->mVelocity, (CVector{0, 0, 4 * 4096 - 4 * 4096 / 32}));
 }
 
 // --- braking ---
@@ -430,10 +436,16 @@ TEST_F(PhysicsTest, NoBumpApartFarOrWhileBailing) {
 // --- bails and the upside-down rule ---
 
 TEST_F(PhysicsTest, LyingUpsideDownForFiveFramesBails) {
+  LoadPark();
   CRuvak* s = Make(0);
+  Place(s, U(700, -70, 1700));  // on its head under the ceiling
   s->mCamera = new CCamera(s);
   for (int frame = 1; frame <= 5; frame++) {
     s->mUp = CVector{0, 4096, 0};
+    s->mSide = CVector{4096, 0, 0};
+    s->MatrixFromAxes();
+    s->mOldPos = skaterphys::Pos(s);
+    s->mEasedUp = s->mUp;  // settled against the ceiling
     s->mVelocity = CVector{0, -100, 0};
     DoPhysicsState(s);
     EXPECT_EQ(s->mBailing, frame == 5 ? 1 : 0) << frame;
@@ -499,7 +511,9 @@ TEST_F(PhysicsTest, PendingGapsAreLandedOrDroppedByState) {
 }
 
 TEST_F(PhysicsTest, R2OnTheGroundStartsTheGroundTrick) {
+  LoadFloor();
   CRuvak* s = Make(0);
+  Place(s, U(100, -30, 100));
   Pads[0].buttons[PAD_R2].pressed = 1;
   DoPhysicsState(s);
   EXPECT_EQ(Pads[0].buttons[PAD_R2].pressed, 0);

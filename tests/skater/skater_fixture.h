@@ -15,6 +15,7 @@
 #include "objects/bit.h"
 #include "objects/gameobject.h"
 #include "objects/trigger.h"
+#include "skater/ground.h"
 #include "skater/physics.h"
 #include "skater/ruvak.h"
 #include "skater/skatermanager.h"
@@ -34,6 +35,53 @@ inline std::vector<uint8_t> SkaterModelFile() {
   colijtest::AddFace(m, {{-8, 0, -8}, {-8, 0, 8}, {8, 0, 8}, {8, 0, -8}}, colijtest::kUp);
   colijtest::FitBox(m);
   f.models.push_back(m);
+  return psxw::Build(f);
+}
+
+// The skate park, a 4 x 4 grid of 512-unit cells over x, z 0..2048:
+// - a floor over x 0..1024, z 0..2048 at y 0;
+// - a slope over x 1024..2048, z 0..512 rising 256 units toward +x (normal (-993, -3974, 0));
+// - a wall (neither walkable nor rideable) across x 0..512 at z 1536, facing -z, 256 high;
+// - a ceiling over x 512..1024, z 1536..2048 at y -100, facing down;
+// - a vert bank over x 1024..1100, z 1024..1536 rising 300 units toward +x, without the
+//   special bit (the loader flips word 0 bit 7 of the faces as written, so every face here
+//   is without it).
+enum ParkItem { kParkFloor, kParkSlope, kParkWall, kParkCeiling, kParkVert, kParkItems };
+constexpr int16_t kSlopeNormal[3] = {-993, -3974, 0};
+inline std::vector<uint8_t> ParkFile() {
+  using colijtest::AddFace;
+  psxw::File f;
+  std::vector<psxw::Model> m(kParkItems);
+  AddFace(m[kParkFloor], {{0, 0, 0}, {0, 0, 2048}, {1024, 0, 2048}, {1024, 0, 0}}, colijtest::kUp);
+  AddFace(m[kParkSlope], {{1024, 0, 0}, {2048, -256, 0}, {2048, -256, 512}, {1024, 0, 512}},
+          {kSlopeNormal[0], kSlopeNormal[1], kSlopeNormal[2]});
+  AddFace(m[kParkWall], {{0, 0, 1536}, {512, 0, 1536}, {512, -256, 1536}, {0, -256, 1536}}, {0, 0, -4096},
+          FACE2_NOTWALKABLE | FACE2_NOTRIDEABLE);
+  AddFace(m[kParkCeiling], {{512, -100, 1536}, {512, -100, 2048}, {1024, -100, 2048}, {1024, -100, 1536}},
+          {0, 4096, 0});
+  AddFace(m[kParkVert], {{1024, 0, 1024}, {1100, -300, 1024}, {1100, -300, 1536}, {1024, 0, 1536}},
+          {-3970, -1006, 0}, FACE2_VERT);
+  for (int i = 0; i < kParkItems; i++) {
+    m[i].checksum = 0x7200C000u + uint32_t(i);
+    colijtest::FitBox(m[i]);
+  }
+  f.models = m;
+  for (int i = 0; i < kParkItems; i++) f.items.push_back(psxw::Item{0, 0, 0, 0, uint16_t(i)});
+  psxw::ZoneGrid g;
+  g.minX = g.minZ = 0;
+  g.maxX = g.maxZ = 2048 << 12;
+  g.cellsX = g.cellsZ = 4;
+  g.cells.assign(4, std::vector<std::vector<int32_t>>(4));
+  auto put = [&](int x, int z, int item) { g.cells[z][x].push_back(item); };
+  for (int x = 0; x < 2; x++)
+    for (int z = 0; z < 4; z++) put(x, z, kParkFloor);
+  put(2, 0, kParkSlope);
+  put(3, 0, kParkSlope);
+  put(0, 2, kParkWall);
+  put(0, 3, kParkWall);
+  put(1, 3, kParkCeiling);
+  put(2, 2, kParkVert);
+  f.chunks.push_back(psxw::ZoneChunk(g));
   return psxw::Build(f);
 }
 
@@ -110,6 +158,8 @@ class SkaterTest : public qvtest::SpoolTest {
   }
   // Loads the flat test level (a floor over x, z 0..1024 at y 0).
   void LoadFloor() { colijtest::LoadEnvironment(psxw::Build(colijtest::LevelFile())); }
+  // Loads the skate park: see ParkFile.
+  void LoadPark() { colijtest::LoadEnvironment(ParkFile()); }
   static constexpr int kAnimRegion = MAXPSXS - 1;
   std::vector<uint8_t> animTable;
   CRuvak* a = nullptr;
