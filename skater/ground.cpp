@@ -67,6 +67,8 @@ bool SkaterLine(const CVector& start, const CVector& end, SCollisionLine* line, 
   line->end = end;
   line->includeTriggers = reportTriggers ? 1 : 0;
   M3dColij_InitLine(line);
+  // A level without a zone grid has nothing to ride on.
+  if (!ZoneGrid.valid) return false;
   const int skater = ColijSkaterFaces, toggle = ColijToggleBit6;
   ColijSkaterFaces = 1;
   ColijToggleBit6 = skipVert ? 1 : 0;
@@ -77,6 +79,8 @@ bool SkaterLine(const CVector& start, const CVector& end, SCollisionLine* line, 
 }
 
 void Run(CRuvak* s, int anim, int first, int last, int hold) {
+  // A skater whose model came without an animation table plays none.
+  if (s->AnimCount() == 0) return;
   s->mSpeed = 0x10000;
   s->RunAnim(anim, first, last, hold);
 }
@@ -352,6 +356,11 @@ void Skater_CountHalfTurns(CRuvak* s, int32_t amount) {
 }
 
 void DoPhysicsOnGround(CRuvak* s) {
+  // A level without a zone grid has no ground to follow: the skater keeps its course.
+  if (!ZoneGrid.valid) {
+    Skater_PositionStep(s);
+    return;
+  }
   s->mFlipGrind = 0;
   s->mTouchedSurface = 0;
   const bool vert = s->mPhysicsState == PHYS_VERT;
@@ -604,7 +613,7 @@ void CRuvak::TerrainEffects() {
 }
 
 void CRuvak::UpdatePushing() {
-  if (mManual || mBrakeMode) return;
+  if (mManual || mBrakeMode || !ZoneGrid.valid) return;
   if (mAnim == 1 && AnimFinished()) {
     Run(this, 3);
     mSpeed = 81920;
