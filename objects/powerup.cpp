@@ -82,6 +82,31 @@ const SPowerUpKind* FindKind(int kind) {
   return nullptr;
 }
 
+// The glow ring of a kind: spoke colours (odd and even spokes, then the spokes' own colour) or
+// the colour of the first fringe, and the width's base and swing. Other kinds glow black.
+struct SGlowStyle {
+  int kinds[5];
+  bool spokes;
+  uint8_t odd[3], even[3], spoke[3], fringe[3];
+  uint16_t base, swing;
+};
+
+const SGlowStyle GlowStyles[] = {
+    {{4, 5, 6, 10, 15}, true, {0, 0, 96}, {0, 0, 0}, {0, 0, 0}, {}, 60, 10},
+    {{16}, true, {96, 96, 0}, {64, 64, 64}, {0, 0, 0}, {}, 60, 10},
+    {{18}, true, {96, 96, 0}, {64, 64, 64}, {32, 0, 0}, {}, 10, 3},
+    {{21}, false, {}, {}, {}, {48, 48, 0}, 60, 10},
+    {{22}, false, {}, {}, {}, {64, 32, 8}, 60, 10},
+    {{23}, false, {}, {}, {}, {48, 0, 0}, 60, 10},
+};
+
+const SGlowStyle* FindGlowStyle(int kind) {
+  for (const SGlowStyle& g : GlowStyles)
+    for (int k : g.kinds)
+      if (k == kind && k != 0) return &g;
+  return nullptr;
+}
+
 bool IsLetterOrGoal(int kind) {
   return kind == 4 || kind == 5 || kind == 6 || kind == 10 || kind == 14 || kind == 15 || kind == 16;
 }
@@ -307,52 +332,19 @@ void CPowerUp::AI() {
     mGlow->SetSpokeRGB(0, 0, 0);
     mGlow->SetFringeRGB(1, 0, 0, 0);
     mGlow->SetRadius(0);
-    auto spokes = [this](int oddR, int oddG, int oddB, int evenR, int evenG, int evenB) {
-      for (uint32_t i = 0; i < mGlow->mSpokeCount; i++) {
-        const int s = static_cast<int>(i);
-        if (i & 1)
-          mGlow->SetRadialRGB(s, oddR, oddG, oddB);
-        else
-          mGlow->SetRadialRGB(s, evenR, evenG, evenB);
+    if (const SGlowStyle* g = FindGlowStyle(mKind)) {
+      if (g->spokes) {
+        for (uint32_t i = 0; i < mGlow->mSpokeCount; i++) {
+          const uint8_t* c = (i & 1) ? g->odd : g->even;
+          mGlow->SetRadialRGB(static_cast<int>(i), c[0], c[1], c[2]);
+        }
+        mGlow->SetSpokeRGB(g->spoke[0], g->spoke[1], g->spoke[2]);
+        mGlow->SetFringeRGB(1, 0, 0, 0);
+      } else {
+        mGlow->SetFringeRGB(0, g->fringe[0], g->fringe[1], g->fringe[2]);
       }
-    };
-    auto width = [this](int base, int swing) {
-      mGlowWidthBase = static_cast<uint16_t>(base);
-      mGlowWidthSwing = static_cast<uint16_t>(swing);
-    };
-    switch (mKind) {
-      case 4: case 5: case 6: case 10: case 15:
-        spokes(0, 0, 96, 0, 0, 0);
-        mGlow->SetSpokeRGB(0, 0, 0);
-        mGlow->SetFringeRGB(1, 0, 0, 0);
-        width(60, 10);
-        break;
-      case 16:
-        spokes(96, 96, 0, 64, 64, 64);
-        mGlow->SetSpokeRGB(0, 0, 0);
-        mGlow->SetFringeRGB(1, 0, 0, 0);
-        width(60, 10);
-        break;
-      case 18:
-        spokes(96, 96, 0, 64, 64, 64);
-        mGlow->SetSpokeRGB(32, 0, 0);
-        mGlow->SetFringeRGB(1, 0, 0, 0);
-        width(10, 3);
-        break;
-      case 21:
-        mGlow->SetFringeRGB(0, 48, 48, 0);
-        width(60, 10);
-        break;
-      case 22:
-        mGlow->SetFringeRGB(0, 64, 32, 8);
-        width(60, 10);
-        break;
-      case 23:
-        mGlow->SetFringeRGB(0, 48, 0, 0);
-        width(60, 10);
-        break;
-      default:
-        break;
+      mGlowWidthBase = g->base;
+      mGlowWidthSwing = g->swing;
     }
   }
   QASSERT(mGlow != nullptr, "No powerup glow created");
