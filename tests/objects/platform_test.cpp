@@ -320,6 +320,18 @@ TEST_F(Platforms, ABouncyObjectBouncesSettlesAndIsRemovedTenFramesLater) {
   EXPECT_EQ(ObjectList_Count(PowerUpList), 1);  // its links were pulsed once
 }
 
+TEST_F(Platforms, AWaitHoldsTheScriptForItsFrames) {
+  CPlatform* p = Make(Model(CRATE).W(0x4280).W(2).W(0x2134).W(1).W(0).W(0).W(0x4300));
+  p->AI();
+  EXPECT_EQ(p->mWaitFrames, 2);
+  p->AI();
+  p->AI();
+  EXPECT_EQ(p->mPos[0], 0);
+  p->AI();  // the script goes on: the velocity is set and applied
+  EXPECT_EQ(p->mPos[0], 1 << 12);
+  EXPECT_EQ(p->mWaitFrames, 0);
+}
+
 TEST_F(Platforms, SignalsAreCountedAndCleared) {
   CPlatform* p = Make(Model(CRATE).W(0x4300));
   p->mFrameFlags = 3;
