@@ -11,7 +11,7 @@
 #include "parkeditor/parksave.h"
 
 int ParkMapState;
-uint8_t** pParkMapRows;
+CParkRow* pParkMapRows;
 uint8_t* pParkGapTable;
 int ParkWidth = 24;
 int ParkDepth = 24;
@@ -42,9 +42,9 @@ void EditorGlobal_SetParkName(const char* name, int clearAutosave) {
 void EditorGlobal_AllocMap() {
   QASSERT(ParkMapState == PARK_MAP_NONE, "map already in memory");
   if (!pParkMapRows) {
-    pParkMapRows = static_cast<uint8_t**>(Mem_Alloc(PARK_ROW_COUNT * sizeof(uint8_t*), 1, 1, nullptr));
-    memset(pParkMapRows, 0, PARK_ROW_COUNT * sizeof(uint8_t*));
-    pParkMapRows[0] = static_cast<uint8_t*>(Mem_Alloc(PARK_CELL_BLOCK_SIZE, 1, 1, nullptr));
+    pParkMapRows = static_cast<CParkRow*>(Mem_Alloc(PARK_ROW_COUNT * sizeof(CParkRow), 1, 1, nullptr));
+    memset(static_cast<void*>(pParkMapRows), 0, PARK_ROW_COUNT * sizeof(CParkRow));
+    pParkMapRows[0] = static_cast<SParkCell*>(Mem_Alloc(PARK_CELL_BLOCK_SIZE, 1, 1, nullptr));
   }
   if (!pParkGapTable) pParkGapTable = static_cast<uint8_t*>(Mem_Alloc(PARK_GAP_BLOCK_SIZE, 1, 1, nullptr));
   ParkMapState = PARK_MAP_NEW;

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/memory.h"
+
 constexpr int PARK_ROW_COUNT = 60;
 constexpr int PARK_CELL_BLOCK_SIZE = 14400;
 constexpr int PARK_NAME_SIZE = 34;
@@ -12,9 +14,26 @@ constexpr int PARK_NAME_SIZE = 34;
 enum EParkMapState { PARK_MAP_NONE = 0, PARK_MAP_NEW = 1, PARK_MAP_IN_USE = 2, PARK_MAP_LOADED = 3 };
 extern int ParkMapState;
 
+struct SParkCell;
+
+// One entry of the park map's row table: the row's cells as a 32-bit offset into the pool,
+// so that the table keeps its 240 bytes. Reads as a pointer to the row's first cell.
+class CParkRow {
+ public:
+  operator SParkCell*() const { return mRow.get(); }
+  CParkRow& operator=(SParkCell* row) {
+    mRow.set(row);
+    return *this;
+  }
+
+ private:
+  PoolOffset<SParkCell> mRow;
+};
+static_assert(sizeof(CParkRow) == 4);
+
 // The park map's table of row pointers; entry 0 is the cell block, also the buffer a saved
 // park is loaded into. Null while no map is in memory.
-extern uint8_t** pParkMapRows;
+extern CParkRow* pParkMapRows;
 // The park's ten gap records, null while no map is in memory.
 extern uint8_t* pParkGapTable;
 // Grid size in cells and its row of the grid size table.

@@ -18,7 +18,7 @@ const char* const ParkThemeNames[PARK_THEMES] = {"Power Plant", "Industrial", "O
 const int32_t GapPointValues[GAP_POINT_VALUES] = {50,   100,  150,  200,  300,  400,  500,  750,
                                                   1000, 1250, 1500, 1750, 2000, 2500, 3000, 5000};
 
-SParkCell** GridTab;
+CParkRow* GridTab;
 SParkGap* GapTab;
 
 // Until the career block keeps the park's scores, the park keeps a table of its own.
@@ -32,11 +32,11 @@ void LevelGen_PrepareMap(int clear) {
     QASSERT(0, "level map memory has not been allocated");
     return;
   }
-  auto* cells = reinterpret_cast<SParkCell*>(pParkMapRows[0]);
+  SParkCell* cells = pParkMapRows[0];
   // Rows are z rows of ParkWidth cells; the rows past the depth keep what they held.
   int depth = ParkDepth < PARK_ROW_COUNT ? ParkDepth : PARK_ROW_COUNT;
-  for (int z = 0; z < depth; z++) pParkMapRows[z] = reinterpret_cast<uint8_t*>(cells + z * ParkWidth);
-  GridTab = reinterpret_cast<SParkCell**>(pParkMapRows);
+  for (int z = 0; z < depth; z++) pParkMapRows[z] = cells + z * ParkWidth;
+  GridTab = pParkMapRows;
   QASSERT(pParkGapTable != nullptr, "gap table has not been allocated");
   GapTab = reinterpret_cast<SParkGap*>(pParkGapTable);
   ParkCellSize = 340;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "parkeditor/editorglobal.h"
 #include "parkeditor/pieces.h"
 
 // One cell: the piece at each stacking level (-1 empty), its quarter turns, and 1 + the
@@ -16,6 +17,8 @@ struct SParkCell {
 static_assert(sizeof(SParkCell) == 16);
 static_assert(offsetof(SParkCell, rotation) == 10);
 static_assert(offsetof(SParkCell, levelCount) == 15);
+static_assert(PARK_ROW_COUNT * sizeof(CParkRow) == 240);
+static_assert(900 * sizeof(SParkCell) == PARK_CELL_BLOCK_SIZE);
 
 enum EParkGapKind : uint8_t {
   GAP_NEW = 1,
@@ -85,7 +88,7 @@ struct SParkSaveBuffer {
 };
 
 // The map's rows as the generator and the editor see them, and the generator's gaps.
-extern SParkCell** GridTab;
+extern CParkRow* GridTab;
 extern SParkGap* GapTab;
 
 // Points the rows at the cell block for the current size, sets the cell size and level

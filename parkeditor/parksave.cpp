@@ -26,7 +26,7 @@ void Put32(uint8_t* p, uint32_t v) {
 uint32_t Get16(const uint8_t* p) { return p[0] | static_cast<uint32_t>(p[1]) << 8; }
 uint32_t Get32(const uint8_t* p) { return Get16(p) | Get16(p + 2) << 16; }
 
-SParkCell* CellBlock() { return reinterpret_cast<SParkCell*>(pParkMapRows[0]); }
+SParkCell* CellBlock() { return pParkMapRows[0]; }
 
 void EncodeCell(uint8_t* out, const SParkCell& cell) {
   uint32_t rotations = 0;
@@ -62,9 +62,10 @@ void Refused(int sizeAndTheme[2]) {
 }
 
 // The sides of a gap that name map cells: none for a free slot, the first while it is being
-// built. A version 20004 block keeps 4 bits of the kind, so a free slot reads as 8 there.
-int SidesInUse(int kind, int32_t version) {
-  if (kind == GAP_FREE || (version == PARK_SAVE_VERSION_OLD && kind == (GAP_FREE >> 4))) return 0;
+// built, both otherwise. The rule is the same for both versions, so that a block taken once is
+// taken again after it is saved.
+int SidesInUse(int kind) {
+  if (kind == GAP_FREE) return 0;
   return kind == GAP_FIRST_SIDE ? 1 : 2;
 }
 
@@ -105,8 +106,8 @@ SParkGap DecodeGapFields(const uint8_t* in, int32_t version, SGapFields& f) {
 }
 
 // Whether a gap's sides in use lie on the saved grid and its fields within their ranges.
-bool GapSound(const SParkGap& gap, const SGapFields& f, int32_t version, int width, int depth, int index) {
-  int sides = SidesInUse(f.kind, version);
+bool GapSound(const SParkGap& gap, const SGapFields& f, int width, int depth, int index) {
+  int sides = SidesInUse(f.kind);
   if (sides && f.point >= GAP_POINT_VALUES) {
     Log_Printf("Park save block: gap %d has point value %d\n", index + 1, f.point);
     return false;
@@ -213,7 +214,7 @@ int LevelGen_DecodePark(const uint8_t* block, int32_t size, int sizeAndTheme[2])
   for (int g = 0; g < PARK_GAPS; g++) {
     SGapFields fields;
     gaps[g] = DecodeGapFields(gapData + g * PARK_SAVE_GAP, version, fields);
-    if (!GapSound(gaps[g], fields, version, width, depth, g)) return 0;
+    if (!GapSound(gaps[g], fields, width, depth, g)) return 0;
   }
 
   SParkCell* cells = CellBlock();

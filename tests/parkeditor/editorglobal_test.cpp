@@ -12,21 +12,21 @@ using EditorGlobalTest = ParkTest;
 TEST_F(EditorGlobalTest, AllocationMakesANewNamelessMap) {
   EXPECT_EQ(ParkMapState, PARK_MAP_NEW);
   ASSERT_NE(pParkMapRows, nullptr);
-  ASSERT_NE(pParkMapRows[0], nullptr);
+  ASSERT_NE(CellBytes(), nullptr);
   ASSERT_NE(pParkGapTable, nullptr);
-  EXPECT_GE(Mem_GetAllocSize(pParkMapRows[0]), PARK_CELL_BLOCK_SIZE);
+  EXPECT_GE(Mem_GetAllocSize(CellBytes()), PARK_CELL_BLOCK_SIZE);
   EXPECT_GE(Mem_GetAllocSize(pParkGapTable), PARK_GAP_BLOCK_SIZE);
   EXPECT_STREQ(ParkName, "empty park");
   EXPECT_EQ(ParkIsEmpty, 1);
 }
 
 TEST_F(EditorGlobalTest, AllocatingTwiceKeepsTheBlocksAndAsksForAClear) {
-  uint8_t* cells = pParkMapRows[0];
+  uint8_t* cells = CellBytes();
   uint8_t* gaps = pParkGapTable;
   ParkMapState = PARK_MAP_IN_USE;
   EditorGlobal_AllocMap();
   EXPECT_NE(Log().find("map already in memory"), std::string::npos);
-  EXPECT_EQ(pParkMapRows[0], cells);
+  EXPECT_EQ(CellBytes(), cells);
   EXPECT_EQ(pParkGapTable, gaps);
   EXPECT_EQ(ParkMapState, PARK_MAP_NEW);
 }

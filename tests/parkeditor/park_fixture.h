@@ -46,6 +46,8 @@ class ParkTest : public ::testing::Test {
   // The map of the current size, emptied.
   static void ClearMap() { LevelGen_PrepareMap(1); }
   static SParkCell& Cell(int x, int z) { return GridTab[z][x]; }
+  // The cell block as bytes.
+  static uint8_t* CellBytes() { return reinterpret_cast<uint8_t*>(static_cast<SParkCell*>(pParkMapRows[0])); }
   static SParkGap& Gap(int g) { return GapTab[g]; }
 
   std::string Log() { return qvtest::ReadFile(dir.file("QVPCERR.LOG")); }

@@ -27,7 +27,7 @@ TEST_F(ParkMapTest, ClearingEmptiesCellsGapsAndScores) {
   EXPECT_EQ(ParkCellSize, 340);
   EXPECT_EQ(ParkLevelHeight, 170);
   EXPECT_EQ(ParkRegion, -1);
-  EXPECT_EQ(reinterpret_cast<uint8_t**>(GridTab), pParkMapRows);
+  EXPECT_EQ(GridTab, pParkMapRows);
   for (int z = 0; z < 30; z++)
     for (int x = 0; x < 30; x++) {
       const SParkCell& c = Cell(x, z);
@@ -48,15 +48,16 @@ TEST_F(ParkMapTest, ClearingEmptiesCellsGapsAndScores) {
 
 TEST_F(ParkMapTest, LongParkUsesSixRowsOfSixty) {
   SetSize(4);
-  for (int z = 0; z < PARK_ROW_COUNT; z++) pParkMapRows[z] = pParkMapRows[0];
-  uint8_t* marker = pParkMapRows[0] + 16 * 360;
-  memset(marker, 0x77, 16);
+  SParkCell* cells = pParkMapRows[0];
+  for (int z = 0; z < PARK_ROW_COUNT; z++) pParkMapRows[z] = cells;
+  SParkCell* marker = cells + 360;
+  memset(static_cast<void*>(marker), 0x77, sizeof(SParkCell));
   pParkMapRows[6] = marker;
   LevelGen_PrepareMap(1);
-  for (int z = 0; z < 6; z++) EXPECT_EQ(pParkMapRows[z], pParkMapRows[0] + 16 * 60 * z);
-  EXPECT_EQ(pParkMapRows[6], marker);  // rows 6..59 as they were
-  EXPECT_EQ(pParkMapRows[59], pParkMapRows[0]);
-  EXPECT_EQ(marker[0], 0x77);  // the 361st cell is not touched
+  for (int z = 0; z < 6; z++) EXPECT_EQ(static_cast<SParkCell*>(pParkMapRows[z]), cells + 60 * z);
+  EXPECT_EQ(static_cast<SParkCell*>(pParkMapRows[6]), marker);  // rows 6..59 as they were
+  EXPECT_EQ(static_cast<SParkCell*>(pParkMapRows[59]), cells);
+  EXPECT_EQ(marker->levelCount, 0x77);  // the 361st cell is not touched
   EXPECT_EQ(Cell(59, 5).levelCount, 1);
 }
 
@@ -73,7 +74,7 @@ TEST_F(ParkMapTest, PrepareWithoutMapAsserts) {
 }
 
 TEST_F(ParkMapTest, GeneratorClearsANewMap) {
-  memset(pParkMapRows[0], 0, PARK_CELL_BLOCK_SIZE);
+  memset(CellBytes(), 0, PARK_CELL_BLOCK_SIZE);
   CLevelGen* gen = nullptr;
   LevelGen_CreateGenerator(&gen, 0);
   ASSERT_NE(gen, nullptr);
@@ -105,7 +106,7 @@ TEST_F(ParkMapTest, LoadedBlockTakesItsOwnSizeAndTheme) {
   park.gaps[0].x = {59, 0};
   park.gaps[0].z = {5, 0};
   std::vector<uint8_t> block = park.Build();
-  memcpy(pParkMapRows[0], block.data(), block.size());
+  memcpy(CellBytes(), block.data(), block.size());
   ParkMapState = PARK_MAP_LOADED;
   CLevelGen* gen = nullptr;
   LevelGen_CreateGenerator(&gen, 1);
@@ -125,7 +126,7 @@ TEST_F(ParkMapTest, RefusedLoadedBlockGivesAnEmptyParkOfTheKeptSize) {
   parkw::Park park(2, 1);
   park.version = 12345;
   std::vector<uint8_t> block = park.Build();
-  memcpy(pParkMapRows[0], block.data(), block.size());
+  memcpy(CellBytes(), block.data(), block.size());
   ParkMapState = PARK_MAP_LOADED;
   GenerateThemeNumber = 2;
   CLevelGen* gen = nullptr;

@@ -31,7 +31,7 @@ class ParkSaveTest : public ParkTest {
   }
   // A fingerprint of the whole map: cells, gaps and scores.
   std::vector<uint8_t> MapBytes() {
-    std::vector<uint8_t> bytes(pParkMapRows[0], pParkMapRows[0] + PARK_CELL_BLOCK_SIZE);
+    std::vector<uint8_t> bytes(CellBytes(), CellBytes() + PARK_CELL_BLOCK_SIZE);
     bytes.insert(bytes.end(), pParkGapTable, pParkGapTable + PARK_GAP_BLOCK_SIZE);
     auto* scores = reinterpret_cast<uint8_t*>(EditorGlobal_ParkHighScores());
     bytes.insert(bytes.end(), scores, scores + PARK_SCORES * sizeof(SParkScore));
@@ -130,11 +130,11 @@ TEST_F(ParkSaveTest, RoundTripKeepsTheWholePark) {
   std::vector<uint8_t> block = Encode();
   EXPECT_EQ(block[12 + 8 * 30 * 18 + 3 * 36 + 35], 0);  // the name's NUL ends the record
   const size_t cellBytes = 16 * 30 * 18;
-  std::vector<uint8_t> cellsBefore(pParkMapRows[0], pParkMapRows[0] + cellBytes);
+  std::vector<uint8_t> cellsBefore(CellBytes(), CellBytes() + cellBytes);
   std::vector<SParkGap> gapsBefore(GapTab, GapTab + PARK_GAPS);
   std::vector<SParkScore> scoresBefore(EditorGlobal_ParkHighScores(), EditorGlobal_ParkHighScores() + PARK_SCORES);
 
-  memset(pParkMapRows[0], 0x5A, PARK_CELL_BLOCK_SIZE);
+  memset(CellBytes(), 0x5A, PARK_CELL_BLOCK_SIZE);
   memset(pParkGapTable, 0x5A, PARK_GAP_BLOCK_SIZE);
   memset(EditorGlobal_ParkHighScores(), 0x5A, PARK_SCORES * sizeof(SParkScore));
   SetSize(0);  // the decoder does not go by the current size or rows
@@ -143,7 +143,7 @@ TEST_F(ParkSaveTest, RoundTripKeepsTheWholePark) {
   ASSERT_EQ(Decode(block, out), 1);
   EXPECT_EQ(out[0], 3);
   EXPECT_EQ(out[1], 1);
-  EXPECT_TRUE(std::equal(cellsBefore.begin(), cellsBefore.end(), pParkMapRows[0]));
+  EXPECT_TRUE(std::equal(cellsBefore.begin(), cellsBefore.end(), CellBytes()));
   for (int i = 0; i < PARK_GAPS; i++) {
     const SParkGap &a = gapsBefore[i], &b = GapTab[i];
     EXPECT_EQ(memcmp(&a, &b, offsetof(SParkGap, name)), 0) << i;
@@ -175,7 +175,7 @@ TEST_F(ParkSaveTest, DecodesWriterBlocksOfBothVersions) {
   ASSERT_EQ(Decode(park.Build(), out), 1);
   EXPECT_EQ(out[0], 4);
   EXPECT_EQ(out[1], 3);
-  const SParkCell& c = reinterpret_cast<SParkCell*>(pParkMapRows[0])[5 * 60 + 59];
+  const SParkCell& c = static_cast<SParkCell*>(pParkMapRows[0])[5 * 60 + 59];
   EXPECT_EQ(c.piece[0], 19);
   EXPECT_EQ(c.piece[1], 19);
   EXPECT_EQ(c.piece[2], -1);
@@ -265,9 +265,10 @@ TEST_F(ParkSaveTest, FreeSlotsMayHoldAnything) {
   park.gaps[6].point = 200;
   int out[2];
   EXPECT_EQ(Decode(park.Build(), out), 1);
+  // An older block has no room for the free kind: its slots are gaps like any other.
   park.version = 20004;
   park.gaps[6].kind = 8;
-  EXPECT_EQ(Decode(park.Build(), out), 1);
+  EXPECT_EQ(Decode(park.Build(), out), 0);
 }
 
 TEST_F(ParkSaveTest, PieceWithoutCodeIsSavedEmpty) {
