@@ -18,6 +18,21 @@ const char* const ParkThemeNames[PARK_THEMES] = {"Power Plant", "Industrial", "O
 const int32_t GapPointValues[GAP_POINT_VALUES] = {50,   100,  150,  200,  300,  400,  500,  750,
                                                   1000, 1250, 1500, 1750, 2000, 2500, 3000, 5000};
 
+const char* ParkGap_KindName(int kind) {
+  switch (kind) {
+    case GAP_AIR:
+      return "Air gap";
+    case GAP_RAIL:
+      return "Rail gap";
+    case GAP_MANUAL:
+      return "Manual gap";
+    case GAP_WALLRIDE:
+      return "Wallride gap";
+    default:
+      return nullptr;
+  }
+}
+
 CParkRow* GridTab;
 SParkGap* GapTab;
 

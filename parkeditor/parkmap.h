@@ -67,6 +67,16 @@ extern const SParkGridSize ParkGridSizes[PARK_GRID_SIZES];
 // Theme names in menu order.
 extern const char* const ParkThemeNames[PARK_THEMES];
 
+// The label of a complete gap's kind ("Air gap", "Rail gap", "Manual gap", "Wallride gap");
+// null for any other kind.
+const char* ParkGap_KindName(int kind);
+
+// World position of the corner of cell (x, z) and of stacking level l: the park is centred on
+// the origin, world z falls as the cell z grows, and y points down.
+inline int ParkCell_WorldX(int x) { return (x - ParkWidth / 2) * 340; }
+inline int ParkCell_WorldZ(int z) { return (ParkDepth / 2 - z) * 340; }
+inline int ParkLevel_WorldY(int level) { return -170 * level; }
+
 constexpr int GAP_POINT_VALUES = 16;
 extern const int32_t GapPointValues[GAP_POINT_VALUES];
 

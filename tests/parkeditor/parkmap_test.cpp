@@ -18,6 +18,17 @@ TEST_F(ParkMapTest, TablesOfSizesThemesAndPoints) {
   EXPECT_STREQ(ParkThemeNames[2], "Outdoor");
   EXPECT_EQ(GapPointValues[0], 50);
   EXPECT_EQ(GapPointValues[15], 5000);
+  EXPECT_STREQ(ParkGap_KindName(GAP_WALLRIDE), "Wallride gap");
+  EXPECT_EQ(ParkGap_KindName(GAP_FREE), nullptr);
+}
+
+TEST_F(ParkMapTest, CellsSitAroundTheOrigin) {
+  SetSize(4);  // 60 by 6
+  EXPECT_EQ(ParkCell_WorldX(0), -30 * 340);
+  EXPECT_EQ(ParkCell_WorldX(59), 29 * 340);
+  EXPECT_EQ(ParkCell_WorldZ(0), 3 * 340);
+  EXPECT_EQ(ParkCell_WorldZ(5), -2 * 340);
+  EXPECT_EQ(ParkLevel_WorldY(2), -340);
 }
 
 TEST_F(ParkMapTest, ClearingEmptiesCellsGapsAndScores) {
