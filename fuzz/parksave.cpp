@@ -16,13 +16,9 @@
 namespace {
 
 void FreshMap() {
+  // Each run ends by releasing the map, so none is left from the last one.
   Mem_CreatePool();
   Init_SplitHeaps(16);
-  pParkMapRows = nullptr;
-  pParkGapTable = nullptr;
-  GridTab = nullptr;
-  GapTab = nullptr;
-  ParkMapState = PARK_MAP_NONE;
   GridSizeIndex = 1;
   ParkWidth = ParkDepth = 24;
   SetPieceTheme(0);
