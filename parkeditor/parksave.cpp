@@ -69,15 +69,7 @@ int SidesInUse(int kind) {
   return kind == GAP_FIRST_SIDE ? 1 : 2;
 }
 
-struct SGapFields {
-  int kind;
-  int point;
-  int left[2];
-  int right[2];
-  int direction[2];
-};
-
-SParkGap DecodeGapFields(const uint8_t* in, int32_t version, SGapFields& f) {
+SParkGap DecodeGap(const uint8_t* in, int32_t version) {
   SParkGap gap{};
   memcpy(gap.x, in, 2);
   memcpy(gap.level, in + 2, 2);
@@ -85,19 +77,12 @@ SParkGap DecodeGapFields(const uint8_t* in, int32_t version, SGapFields& f) {
   uint32_t adjust = Get16(in + 6);
   uint32_t field = version == PARK_SAVE_VERSION ? Get16(in + 8) : in[8];
   for (int j = 0; j < 2; j++) {
-    f.left[j] = (adjust >> (8 * j)) & 0xF;
-    f.right[j] = (adjust >> (8 * j + 4)) & 0xF;
-    f.direction[j] = (field >> (2 * j)) & 3;
+    gap.leftAdjust[j] = static_cast<uint8_t>((adjust >> (8 * j)) & 0xF);
+    gap.rightAdjust[j] = static_cast<uint8_t>((adjust >> (8 * j + 4)) & 0xF);
+    gap.direction[j] = static_cast<uint8_t>((field >> (2 * j)) & 3);
   }
-  f.kind = version == PARK_SAVE_VERSION ? (field >> 4) & 0xFF : (field >> 4) & 0xF;
-  f.point = version == PARK_SAVE_VERSION ? in[10] : in[9];
-  for (int j = 0; j < 2; j++) {
-    gap.leftAdjust[j] = static_cast<uint8_t>(f.left[j]);
-    gap.rightAdjust[j] = static_cast<uint8_t>(f.right[j]);
-    gap.direction[j] = static_cast<uint8_t>(f.direction[j]);
-  }
-  gap.kind = static_cast<uint8_t>(f.kind);
-  gap.pointValue = f.point;
+  gap.kind = static_cast<uint8_t>(version == PARK_SAVE_VERSION ? (field >> 4) & 0xFF : (field >> 4) & 0xF);
+  gap.pointValue = version == PARK_SAVE_VERSION ? in[10] : in[9];
   int nameOffset = version == PARK_SAVE_VERSION ? NAME_OFFSET : NAME_OFFSET_OLD;
   // The name ends at its NUL or at the end of the record.
   snprintf(gap.name, sizeof(gap.name), "%.*s", PARK_SAVE_GAP - nameOffset,
@@ -106,14 +91,15 @@ SParkGap DecodeGapFields(const uint8_t* in, int32_t version, SGapFields& f) {
 }
 
 // Whether a gap's sides in use lie on the saved grid and its fields within their ranges.
-bool GapSound(const SParkGap& gap, const SGapFields& f, int width, int depth, int index) {
-  int sides = SidesInUse(f.kind);
-  if (sides && f.point >= GAP_POINT_VALUES) {
-    Log_Printf("Park save block: gap %d has point value %d\n", index + 1, f.point);
+bool GapSound(const SParkGap& gap, int width, int depth, int index) {
+  int sides = SidesInUse(gap.kind);
+  if (sides && gap.pointValue >= GAP_POINT_VALUES) {
+    Log_Printf("Park save block: gap %d has point value %d\n", index + 1, gap.pointValue);
     return false;
   }
   for (int j = 0; j < sides; j++) {
-    if (gap.x[j] >= width || gap.z[j] >= depth || gap.level[j] >= PARK_LEVELS || f.left[j] > 3 || f.right[j] > 3) {
+    if (gap.x[j] >= width || gap.z[j] >= depth || gap.level[j] >= PARK_LEVELS || gap.leftAdjust[j] > 3 ||
+        gap.rightAdjust[j] > 3) {
       Log_Printf("Park save block: gap %d side %d lies outside the park\n", index + 1, j);
       return false;
     }
@@ -212,9 +198,8 @@ int LevelGen_DecodePark(const uint8_t* block, int32_t size, int sizeAndTheme[2])
   const uint8_t* gapData = cellData + cellCount * PARK_SAVE_CELL;
   SParkGap gaps[PARK_GAPS];
   for (int g = 0; g < PARK_GAPS; g++) {
-    SGapFields fields;
-    gaps[g] = DecodeGapFields(gapData + g * PARK_SAVE_GAP, version, fields);
-    if (!GapSound(gaps[g], fields, width, depth, g)) return 0;
+    gaps[g] = DecodeGap(gapData + g * PARK_SAVE_GAP, version);
+    if (!GapSound(gaps[g], width, depth, g)) return 0;
   }
 
   SParkCell* cells = CellBlock();
