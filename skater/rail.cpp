@@ -131,17 +131,15 @@ void RailTable_Build() {
   }
 }
 
-// The rail whose chain holds a node, or null.
-CRail* RailContaining(int node) {
-  for (CRail* r = GRailList; r; r = r->mNext) {
-    int m = r->mStartNode;
-    for (int steps = 0; m && steps < WalkLimit(); steps++) {
-      if (m == node) return r;
-      m = Rail_GetNextNode(m);
-      if (m == r->mStartNode) break;
-    }
+// Whether a rail's chain holds a node.
+bool RailContains(const CRail* r, int node) {
+  int m = r->mStartNode;
+  for (int steps = 0; m && steps < WalkLimit(); steps++) {
+    if (m == node) return true;
+    m = Rail_GetNextNode(m);
+    if (m == r->mStartNode) break;
   }
-  return nullptr;
+  return false;
 }
 
 int32_t Dot12(const CVector& a, const CVector& b) {
@@ -397,7 +395,8 @@ void Rail_DeleteAll() {
 void Rail_Cleanup() { Rail_DeleteAll(); }
 
 void Rail_SetEnabled(int node, int value) {
-  if (CRail* r = RailContaining(node)) r->mEnabled = static_cast<uint8_t>(value);
+  for (CRail* r = GRailList; r; r = r->mNext)
+    if (RailContains(r, node)) r->mEnabled = static_cast<uint8_t>(value);
 }
 
 void Rail_EnableRail(int node) { Rail_SetEnabled(node, 1); }
