@@ -579,9 +579,15 @@ void Video_RecordFrame(CRuvak* s) {
     const SSoundEvent e = gSounds[0];
     std::memmove(&gSounds[0], &gSounds[1], sizeof(SSoundEvent) * static_cast<size_t>(gSoundCount - 1));
     gSoundCount--;
-    Video_WriteBits(v, 1, 1);
-    Video_WriteBits(v, e.command == 1 ? 1 : 0, 1);
-    Video_WriteBits(v, static_cast<uint32_t>(e.id), 9);
+    if (e.command != 0 && e.command != 1) {
+      QASSERT(0, "bad cached sound cmd");
+      Video_WriteBits(v, 0, 1);
+    } else {
+      QASSERT(e.id >= 0 && e.id < 512, "sound too large");
+      Video_WriteBits(v, 1, 1);
+      Video_WriteBits(v, static_cast<uint32_t>(e.command), 1);
+      Video_WriteBits(v, static_cast<uint32_t>(e.id), 9);
+    }
   } else {
     Video_WriteBits(v, 0, 1);
   }
@@ -592,6 +598,7 @@ void Video_RecordFrame(CRuvak* s) {
     Video_WriteBits(v, 1, 1);
     SPendingEvents& e = gEvents[player];
     if (e.splat) {
+      QASSERT(e.splat - 1 < 4, player == 0 ? "Splat1 too large" : "Splat2 too large");
       Video_WriteBits(v, 1, 1);
       Video_WriteBits(v, static_cast<uint32_t>(e.splat - 1), 2);
       e.splat = 0;
@@ -599,6 +606,7 @@ void Video_RecordFrame(CRuvak* s) {
       Video_WriteBits(v, 0, 1);
     }
     if (e.trickOb) {
+      QASSERT(e.trickOb - 1 < 512, player == 0 ? "trickob1 too large" : "trickob2 too large");
       Video_WriteBits(v, 1, 1);
       Video_WriteBits(v, static_cast<uint32_t>(e.trickOb - 1), 9);
       e.trickOb = 0;
@@ -677,7 +685,7 @@ int Video_ScanFrame(VInfo* v) {
 void Video_RecordSplat(CRuvak* s, int bodyPart) {
   if (GVInfo[0].VMode != 1 || !s) return;
   QASSERT(bodyPart >= 0 && bodyPart < 4, "BodyPart > 2 bits");
-  gEvents[PlayerOf(s)].splat = (bodyPart & 3) + 1;
+  gEvents[PlayerOf(s)].splat = (bodyPart < 0 ? bodyPart & 3 : bodyPart) + 1;
 }
 
 void Video_RecordTrickOb(int player, int listPosition) {
@@ -687,18 +695,14 @@ void Video_RecordTrickOb(int player, int listPosition) {
     return;
   }
   QASSERT(listPosition >= 0 && listPosition < 512, "TrickObIndex > 8 bits");
-  gEvents[player - 1].trickOb = (listPosition & 511) + 1;
+  gEvents[player - 1].trickOb = (listPosition < 0 ? listPosition & 511 : listPosition) + 1;
 }
 
 void Video_PushSound(int command, int id) {
   if (GVInfo[0].VMode != 1) return;
-  if (command != 0 && command != 1) {
-    QASSERT(0, "bad cached sound cmd");
-    return;
-  }
-  QASSERT(id >= 0 && id < 512, "sound too large");
+  // The command and id are checked as the event is written.
   if (gSoundCount >= VIDEO_SOUND_QUEUE) return;  // one event a frame: a full queue drops the rest
-  gSounds[gSoundCount++] = SSoundEvent{command, id & 511};
+  gSounds[gSoundCount++] = SSoundEvent{command, id};
 }
 
 void Video_QueueSoundStart(int id) { Video_PushSound(1, id); }

@@ -161,6 +161,15 @@ TEST_F(RailTest, BadChainsEndWithoutHanging) {
   EXPECT_TRUE(Logged("loops without coming back"));
 }
 
+TEST_F(RailTest, MoreRailNodesThanTheTableHoldsAreLeftOut) {
+  std::vector<trigw::Node> nodes;
+  for (int i = 0; i < RAIL_TABLE_SIZE + 5; i++) nodes.push_back(RailNode({i, 0, 0}, {}));
+  Install(nodes);
+  Rail_SetupRails();
+  EXPECT_EQ(RailCount, RAIL_TABLE_SIZE - 1);  // entry 0 stays empty
+  EXPECT_TRUE(Logged("out of space in rail node table"));
+}
+
 TEST_F(RailTest, RailNodeAsFirstNodeIsReported) {
   trigw::File f;
   f.nodes = {RailNode({0, 0, 0}, {1}), RailNode({100, 0, 0}, {})};

@@ -288,9 +288,14 @@ TEST_F(ReplayTest, EventsAreRecordedOnceAndReplayed) {
   EXPECT_EQ(BitsWritten(GVInfo[0]) - second, 28u + 2);
   // Out-of-range event values are reported.
   Video_RecordTrickOb(3, 0);
-  Video_PushSound(2, 5);
   EXPECT_NE(Log().find("wrong skater no"), std::string::npos);
-  EXPECT_NE(Log().find("bad cached sound cmd"), std::string::npos);
+  const size_t third = BitsWritten(GVInfo[0]);
+  Video_PushSound(2, 5);
+  Video_RecordSplat(s, 6);
+  Video_RecordFrame(s);  // no sound; the splat's part is cut to its 2 bits
+  EXPECT_EQ(BitsWritten(GVInfo[0]) - third, 28u + 4);
+  for (const char* text : {"bad cached sound cmd", "BodyPart > 2 bits", "Splat1 too large"})
+    EXPECT_NE(Log().find(text), std::string::npos) << text;
   // The splat is replayed, the bits before it leave the skater alone.
   Video_Stop(s);
   Video_Start(s, 2, 1, 0x7FFFFFFF);
@@ -305,7 +310,9 @@ TEST_F(ReplayTest, EventsAreRecordedOnceAndReplayed) {
   EXPECT_EQ(s->mSplatKind, 2);
   EXPECT_EQ(s->mSplatCount, 100);
   Video_PlayFrame(s, 1);
+  s->mSplatKind = 0;
   Video_PlayFrame(s, 1);
+  EXPECT_EQ(s->mSplatKind, 2);  // 6 cut to its 2 bits
   EXPECT_EQ(GVInfo[0].overrun, 0);
 }
 
