@@ -88,6 +88,19 @@ int ReadClass(VInfo* v) {
   return k;
 }
 
+// An optional event field: 0, or 1 and the value (held as value + 1, 0 for none), which is
+// then cleared.
+void WriteEvent(VInfo* v, int* pending, int width, const char* tooLarge) {
+  if (!*pending) {
+    Video_WriteBits(v, 0, 1);
+    return;
+  }
+  QASSERT(*pending - 1 < (1 << width), "%s", tooLarge);
+  Video_WriteBits(v, 1, 1);
+  Video_WriteBits(v, static_cast<uint32_t>(*pending - 1), width);
+  *pending = 0;
+}
+
 int WrapDelta(int d) {
   d &= 4095;
   return d >= 2048 ? d - 4096 : d;
@@ -597,22 +610,8 @@ void Video_RecordFrame(CRuvak* s) {
   } else {
     Video_WriteBits(v, 1, 1);
     SPendingEvents& e = gEvents[player];
-    if (e.splat) {
-      QASSERT(e.splat - 1 < 4, player == 0 ? "Splat1 too large" : "Splat2 too large");
-      Video_WriteBits(v, 1, 1);
-      Video_WriteBits(v, static_cast<uint32_t>(e.splat - 1), 2);
-      e.splat = 0;
-    } else {
-      Video_WriteBits(v, 0, 1);
-    }
-    if (e.trickOb) {
-      QASSERT(e.trickOb - 1 < 512, player == 0 ? "trickob1 too large" : "trickob2 too large");
-      Video_WriteBits(v, 1, 1);
-      Video_WriteBits(v, static_cast<uint32_t>(e.trickOb - 1), 9);
-      e.trickOb = 0;
-    } else {
-      Video_WriteBits(v, 0, 1);
-    }
+    WriteEvent(v, &e.splat, 2, player == 0 ? "Splat1 too large" : "Splat2 too large");
+    WriteEvent(v, &e.trickOb, 9, player == 0 ? "trickob1 too large" : "trickob2 too large");
   }
   v->frameCount++;
 }
