@@ -214,6 +214,17 @@ class CRuvak : public CSuper {
   int32_t mTrickPressTime;
 
   uint32_t mGrindFlags;
+  // The rail catch (skater/rail.cpp) and the rail being ground.
+  int32_t mRailCandidate;        // a rail point was found this frame
+  int32_t mCurrentRail;          // start node of the rail
+  CVector mRailCatchPoint;
+  int32_t mCurrentRailSegemnt;   // start node of the segment
+  int32_t mRailKind;             // rail kind of the segment
+  CVector mRailDirection;        // travel direction along the rail (4096 = 1.0)
+  int32_t mRailSign;             // travel sign: +1 toward the segment's end node, -1 back
+  int32_t mRailBestWeight;
+  int32_t mLastLeftRail;         // start node of the rail left last (for the re-catch lock)
+  int32_t mLedgeSide;            // 0 free rail, 1 or 2 the side a ledge is on
 
   CDust mDust;
 

@@ -120,7 +120,7 @@ class SkaterTest : public qvtest::SpoolTest {
     for (int c = 0; c <= 16; c++) Career_SetCheat(c, 0, 0);
     Career_Reset();
     memset(Pads, 0, sizeof(Pads));
-    VideoMode[0] = VideoMode[1] = 0;
+    GVInfo[0] = GVInfo[1] = VInfo{};
     GLevelTable[0].competition = 0;
     // The skaters' animations: 140 of 30 frames each, in a region of their own.
     std::vector<animw::Animation> anims(140);
