@@ -216,7 +216,9 @@ TEST_F(GroundTest, ManualBalanceTipsOverAndBails) {
     s->UpdateManualBalance();
     EXPECT_EQ(s->mBailing != 0, c.bails) << c.angle;
     EXPECT_EQ(s->mManual == 0, c.ends) << c.angle;
-    if (c.bails || c.ends) EXPECT_EQ(s->mManualBalance[0], 0);
+    if (c.bails || c.ends) {
+      EXPECT_EQ(s->mManualBalance[0], 0);
+    }
     SetPhysicsState(s, PHYS_GROUND);
   }
 }
