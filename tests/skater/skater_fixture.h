@@ -138,6 +138,8 @@ class SkaterTest : public qvtest::SpoolTest {
     while (CameraList) delete CameraList;
     GSkaters[0] = GSkaters[1] = nullptr;
     ColijCameraOnly = 0;
+    // The level's zone grid points into the pool that goes with the test.
+    ZoneGrid = SZoneGrid{};
     memset(&Regions[kAnimRegion], 0, sizeof(SRegion));
     SpoolTest::TearDown();
   }
