@@ -592,8 +592,9 @@ void CRuvak::FireJump() {
     }
     mUp = CVector{0, -4096, 0};
     RebuildFromUp(this);
-    const int32_t along = Geom_DotProduct(mVelocity, mForward);
-    mVelocity = mForward * along / 4096;
+    const int64_t along = Geom_DotProduct(mVelocity, mForward);
+    mVelocity = CVector{static_cast<int32_t>(mForward.x * along / 4096), static_cast<int32_t>(mForward.y * along / 4096),
+                        static_cast<int32_t>(mForward.z * along / 4096)};
     if (Held(this, PAD_RIGHT))
       Rotate(200, true, 0);
     else if (Held(this, PAD_LEFT))

@@ -22,7 +22,6 @@ using skaterphys::Speed;
 enum AirItem { kUpper, kRamp, kLower, kPlainWall, kRideWall, kAirItems };
 inline std::vector<uint8_t> AirParkFile() {
   using colijtest::AddFace;
-  psxw::File f;
   std::vector<psxw::Model> m(kAirItems);
   AddFace(m[kUpper], {{0, 0, 512}, {0, 0, 2048}, {1024, 0, 2048}, {1024, 0, 512}}, colijtest::kUp);
   AddFace(m[kRamp], {{0, 0, 0}, {0, 0, 512}, {1024, 0, 512}, {1024, 0, 0}}, colijtest::kUp, FACE2_JUMPRAMP);
@@ -31,26 +30,11 @@ inline std::vector<uint8_t> AirParkFile() {
           FACE2_NOTWALKABLE | FACE2_NOTRIDEABLE);
   AddFace(m[kRideWall], {{1024, 300, 1800}, {2048, 300, 1800}, {2048, -300, 1800}, {1024, -300, 1800}},
           {0, 0, -4096}, FACE2_NOTWALKABLE);
-  for (int i = 0; i < kAirItems; i++) {
-    m[i].checksum = 0x7300C000u + uint32_t(i);
-    colijtest::FitBox(m[i]);
-  }
-  f.models = m;
-  for (int i = 0; i < kAirItems; i++) f.items.push_back(psxw::Item{0, 0, 0, 0, uint16_t(i)});
-  psxw::ZoneGrid g;
-  g.minX = g.minZ = 0;
-  g.maxX = g.maxZ = 2048 << 12;
-  g.cellsX = g.cellsZ = 4;
-  g.cells.assign(4, std::vector<std::vector<int32_t>>(4));
-  for (int x = 0; x < 4; x++) {
-    for (int z = 0; z < 4; z++) {
-      if (x < 2) g.cells[z][x].push_back(z == 0 ? kRamp : kUpper);
-      if (x >= 2) g.cells[z][x].push_back(kLower);
-      if (z == 3) g.cells[z][x].push_back(x < 2 ? kPlainWall : kRideWall);
-    }
-  }
-  f.chunks.push_back(psxw::ZoneChunk(g));
-  return psxw::Build(f);
+  return GridLevelFile(m, 0x7300C000u, [](int x, int z) {
+    std::vector<int32_t> cell{x < 2 ? (z == 0 ? kRamp : kUpper) : kLower};
+    if (z == 3) cell.push_back(x < 2 ? kPlainWall : kRideWall);
+    return cell;
+  });
 }
 
 class AirTest : public SkaterTest {
