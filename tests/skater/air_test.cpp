@@ -267,6 +267,78 @@ TEST_F(AirTest, UpPressesMakeANoComplyOrABonelessAndNollieStanceANollie) {
   }
 }
 
+TEST_F(AirTest, JumpsOffAWallOrARail) {
+  // A wallie: full charge, a kick off the wall and an extra lift.
+  GGameClock = 1000;
+  Place(s, U(1500, 100, 1770));
+  SetPhysicsState(s, PHYS_WALLRIDE);
+  s->mSurfaceNormal[0] = s->mSurfaceNormal[1] = 0;
+  s->mSurfaceNormal[2] = -4096;
+  Hold(PAD_CROSS);
+  Frame();
+  EXPECT_EQ(s->mJumpArmed, 1);
+  Hold(PAD_CROSS, false);
+  Frame();
+  EXPECT_EQ(s->mPhysicsState, PHYS_AIR);
+  EXPECT_EQ(s->mWallie, 1);
+  EXPECT_EQ(s->mVelocity.y, -131172 - 61440 + 13000);
+  EXPECT_EQ(s->mVelocity.z, -2 * 4096);
+  EXPECT_EQ(s->mPartialJumps, 0);
+
+  // Off a rail: facing along it, not grinding, a short lock against catching it again.
+  for (int b = 0; b < PAD_NUM_BUTTONS; b++) Pads[0].buttons[b] = SPadButton{};
+  Place(s, U(300, -60, 1000));
+  SetPhysicsState(s, PHYS_RAIL);
+  s->mNoMove = s->mGrinding = 1;
+  s->mVelocity = U(6, 0, 0);
+  Hold(PAD_CROSS);
+  Frame();
+  Hold(PAD_CROSS, false);
+  Frame();
+  EXPECT_EQ(s->mPhysicsState, PHYS_AIR);
+  EXPECT_EQ(s->mNoMove, 0);
+  EXPECT_EQ(s->mGrinding, 0);
+  EXPECT_EQ(s->mDontStickTimer, 5);
+  EXPECT_EQ(s->mRailRecatchLock, 5);
+  EXPECT_EQ(s->mForward, (CVector{-4096, 0, 0}));
+  EXPECT_EQ(s->mUp, (CVector{0, -4096, 0}));
+  EXPECT_EQ(s->mVelocity.x, 6 * 4096 - 6 * 4096 / 32);  // the rolling friction below 16 units
+}
+
+TEST_F(AirTest, LandingWithJumpHeldCrouchesAndArmsTheNextOllie) {
+  Place(s, U(300, -30, 1000));
+  Hold(PAD_CROSS);
+  Frame();
+  Hold(PAD_CROSS, false);
+  Frame();
+  ASSERT_EQ(s->mPhysicsState, PHYS_AIR);
+  Frames(5);
+  Hold(PAD_CROSS);
+  int frames = 0;
+  while (s->mPhysicsState != PHYS_GROUND && frames++ < 40) Frame();
+  Frame();
+  EXPECT_EQ(s->mAnim, 25);  // the crouched landing
+  EXPECT_EQ(s->mJumpArmed, 1);
+  EXPECT_EQ(s->mCrouch, 1);
+  EXPECT_GT(s->mJumpCharge, 0);
+}
+
+TEST_F(AirTest, AScriptSpinTurnsTheSkaterByItsRemainingAmount) {
+  SetPhysicsState(s, PHYS_AIR);
+  s->mSpinRemaining[1] = 1000;
+  s->mSpinRate[1] = -300;
+  s->mSpinRemaining[0] = 100;
+  s->mSpinRate[0] = 300;
+  const CVector before = s->mForward;
+  for (int i = 0; i < 4; i++) s->UpdateSteering();
+  EXPECT_EQ(s->mSpinRemaining[1], 0);
+  EXPECT_EQ(s->mSpinMomentum[1], -1000);
+  EXPECT_EQ(s->mSpinMomentum[0], 100);
+  // Only the turn about the up axis moves the skater.
+  EXPECT_NEAR(Geom_DotProduct(s->mForward, before), Qvstub_FixedCos(1000), 8);
+  EXPECT_EQ(s->mUp, (CVector{0, -4096, 0}));
+}
+
 // --- spins and steering in the air ---
 
 TEST_F(AirTest, L2AndR2QueueHalfTurns) {
