@@ -755,7 +755,8 @@ void CRuvak::UpdateManualBalance() {
 
 void CRuvak::PlayLeanSlideSound() {
   if (mLeanSlidePlayed || !mCrouchTurn) return;
-  if (!(mAnim >= 6 && mAnim <= 10) || mFrame < mFrameCount - 1) return;
+  // The lean calls this at its full frame.
+  if (mAnim != 9 && mAnim != 10) return;
   const int32_t vx = mVelocity.x >> 12, vz = mVelocity.z >> 12;
   if (vx >= -1 && vx <= 1 && vz >= -1 && vz <= 1) return;
   SFX_Play(232, 8192, 0);

@@ -176,6 +176,8 @@ class CRuvak : public CSuper {
   void UpdateRailCatch();
   // Animation, display and sound (skater/skateranim.cpp).
   void UpdateStateSounds();
+  // The turn-lean animation, at the end of the steering.
+  void UpdateLean();
   void UpdateNollieStance();
 
   // Whether the skater rides against its natural stance.

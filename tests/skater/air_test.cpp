@@ -703,6 +703,41 @@ TEST_F(AirTest, GroundTurnRateBuildsUpToItsLimitAndEasesOff) {
   EXPECT_EQ(s->mTurnRate, -368640 + 368640 / 4);
 }
 
+TEST_F(AirTest, TheSkaterLeansIntoItsTurns) {
+  Place(s, U(300, -30, 600));
+  s->mVelocity = U(0, 0, 10);
+  s->mAnim = 0;
+  Hold(PAD_RIGHT);
+  int frames[14];
+  for (int& f : frames) {
+    Frame();
+    f = s->mFrame;
+  }
+  EXPECT_EQ(s->mAnim, 7);
+  // The frame follows the growing lean, one to five frames at a time, to the full 22.
+  for (int i = 1; i < 14; i++) {
+    EXPECT_GE(frames[i], frames[i - 1]);
+    EXPECT_LE(frames[i] - frames[i - 1], 5);
+  }
+  EXPECT_EQ(frames[13], 22);
+  // Pressing down crouches the lean: the crouched lean on the same side, at its frame at once.
+  Hold(PAD_DOWN);
+  Frame();
+  EXPECT_EQ(s->mAnim, 10);
+  Frames(20);
+  EXPECT_EQ(s->mFrame, 12);
+  EXPECT_EQ(s->mLeanSlidePlayed, 1);  // the slide sound at the full crouched lean
+  // Letting go of the turn stands the skater up again.
+  Hold(PAD_RIGHT, false);
+  Hold(PAD_DOWN, false);
+  Frame();
+  EXPECT_EQ(s->mAnim, 7);
+  Frames(25);
+  EXPECT_EQ(s->mTurnRate, 0);
+  EXPECT_EQ(s->mAnim, 0);
+  EXPECT_EQ(s->mLeanSlidePlayed, 0);
+}
+
 TEST_F(AirTest, TheStickSteersTowardATargetRate) {
   Place(s, U(300, -30, 600));
   s->mStickX = 64;
