@@ -15,6 +15,7 @@
 #include "objects/gameobject.h"
 #include "objects/trigcmd.h"
 #include "objects/trigger.h"
+#include "skater/rail.h"
 #include "skater/tricks.h"
 
 namespace {
@@ -65,6 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (const uint16_t* list = Trig_GetCommandList(n)) runnable = runnable && Runnable(list);
     }
     Trig_ParseNodes();
+    // The rails built from the rail nodes and their queries.
+    Rail_SetupRails();
+    for (int n = 0; n < NumNodes && n < 512; n++) Rail_GetPrevNode(n, Rail_GetNextNode(n));
+    Rail_EnableRail(NumNodes - 1);
+    Rail_DeleteAll();
     if (runnable) {
       Trig_RunAutoexec();
       for (int n = 0; n < NumNodes; n++) Trig_SendPulseToNode(n);

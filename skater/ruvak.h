@@ -161,6 +161,8 @@ class CRuvak : public CSuper {
   void PlayLeanSlideSound();
   // Manuals end (combos, skater/combo.cpp).
   void EndManual();
+  // Remembers a level item ridden in this combo (skater/combo.cpp).
+  void AddTrickItem(CItem* item);
   // Steering, jumping and air (skater/air.cpp).
   void UpdateSteering();
   void HandleAnimEvents();
@@ -174,6 +176,8 @@ class CRuvak : public CSuper {
   void UpdateRailCatch();
   // Animation, display and sound (skater/skateranim.cpp).
   void UpdateStateSounds();
+  // The turn-lean animation, at the end of the steering.
+  void UpdateLean();
   void UpdateNollieStance();
 
   // Whether the skater rides against its natural stance.
@@ -214,6 +218,17 @@ class CRuvak : public CSuper {
   int32_t mTrickPressTime;
 
   uint32_t mGrindFlags;
+  // The rail catch (skater/rail.cpp) and the rail being ground.
+  int32_t mRailCandidate;        // a rail point was found this frame
+  int32_t mCurrentRail;          // start node of the rail
+  CVector mRailCatchPoint;
+  int32_t mCurrentRailSegemnt;   // start node of the segment
+  int32_t mRailKind;             // rail kind of the segment
+  CVector mRailDirection;        // travel direction along the rail (4096 = 1.0)
+  int32_t mRailSign;             // travel sign: +1 toward the segment's end node, -1 back
+  int32_t mRailBestWeight;
+  int32_t mLastLeftRail;         // start node of the rail left last (for the re-catch lock)
+  int32_t mLedgeSide;            // 0 free rail, 1 or 2 the side a ledge is on
 
   CDust mDust;
 
@@ -235,7 +250,9 @@ class CRuvak : public CSuper {
   int32_t mScriptSpinTurns;
   int32_t mScriptSpinAngle;
   int32_t mScriptSpinRate;
-  int32_t mSpinMomentum[3];
+  int32_t mSpinMomentum[3];  // the turned amount per axis (x, y, z)
+  int32_t mSpinRemaining[3];  // script spin momentum still to turn per axis
+  int32_t mSpinRate[3];       // its rate per axis, angle units a nominal frame
   int32_t mTurnLock[2];  // the two turn-lock flags of TryTurnAround
 
   int mSkaterId;       // roster row, 0-16
@@ -344,6 +361,9 @@ class CRuvak : public CSuper {
   int32_t mOllieCount;
   int32_t mHalfTurns;
   CGameObject* mLastHitter;
+  // Level items ridden in this combo (slots reused modulo 40; the count keeps growing).
+  CItem* mTrickItems[40];
+  int32_t mTrickItemCount;
 
   // Looping voices: wall ride, grind, roll, wind (-1 for none).
   int32_t mVoices[4];

@@ -74,6 +74,23 @@ std::vector<std::pair<std::string, trigw::File>> Seeds() {
   cycle.nodes.push_back(trigw::Object(203, {2}, {0, 0, 0}));
   cycle.nodes.push_back(trigw::Autoexec(trigw::Commands()));
   seeds.push_back({"cycle.trg", cycle});
+
+  // Rails: a chain of kind 2, a closed loop, a node only in two-player games and a start
+  // node; each rail node's flags word follows its position.
+  trigw::File rails;
+  rails.nodes.push_back(trigw::Restart("Start", {0, 0, 0}));
+  auto rail = [](std::array<int32_t, 3> p, std::vector<uint16_t> links, uint16_t flags) {
+    trigw::Node n = trigw::Point(10, p, links);
+    n.extra = {uint8_t(flags), uint8_t(flags >> 8)};
+    return n;
+  };
+  rails.nodes.push_back(rail({100, -50, 200}, {2}, 0x0002));
+  rails.nodes.push_back(rail({300, -50, 200}, {3, 4}, 0x0000));
+  rails.nodes.push_back(rail({500, -50, 200}, {}, 0x0020));
+  rails.nodes.push_back(rail({500, -50, 400}, {5}, 0x8040));
+  rails.nodes.push_back(rail({700, -50, 400}, {6}, 0xFFFF));
+  rails.nodes.push_back(rail({700, -50, 600}, {5}, 0x0001));
+  seeds.push_back({"rails.trg", rails});
   return seeds;
 }
 
