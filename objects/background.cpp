@@ -9,7 +9,11 @@ int BackgroundCount;
 
 CBackground::CBackground(uint32_t modelChecksum, int) {
   SetPSX(GTrackName);
-  mModel = static_cast<uint16_t>(Spool_GetModel(modelChecksum, mRegion));
+  // A background made before the level named and loaded its track file keeps model 0.
+  if (mRegion != 0xFF && Spool_ModelCount(mRegion) > 0)
+    mModel = static_cast<uint16_t>(Spool_GetModel(modelChecksum, mRegion));
+  else
+    Log_Printf("Background %08X made without a loaded track file \"%s\"\n", modelChecksum, GTrackName);
   mStateFlags &= ~(OBJ_SUSPENDABLE | OBJ_SEEDABLE);
   mRenderFlags &= ~ITEM_ANIMATED;
   mRenderFlags |= ITEM_SCALED;
