@@ -291,7 +291,7 @@ void CCar::HitSkater(CRuvak* skater, const SMatrix& inverse, const int16_t box[6
 
   const int32_t roof = (mKind == 215 || mKind == 216) ? 0x64000 : 0;
   if (skater->mPhysicsState == PHYS_AIR && !skater->mBailing && mPos[1] - skater->mPos[1] > roof) {
-    // Onto the roof: a bounce and a plant.
+    // Onto the roof: a bounce and a plant. The bus and the cable car count from 0x64000 up.
     skater->mVelocity.x /= 2;
     skater->mVelocity.y /= 2;
     skater->mVelocity.z /= 2;
