@@ -744,6 +744,10 @@ CVector StreakTail(const CVector& at, const CVector& velocity) {
 
 void CLevelBaddy::StartRain(int count) {
   if (count < 0) count = 0;
+  if (count > BADDY_MAX_STREAKS) {
+    Log_Printf("C_RAIN of %d streaks cut to %d\n", count, BADDY_MAX_STREAKS);
+    count = BADDY_MAX_STREAKS;
+  }
   mStreakCount = static_cast<uint16_t>(count);
   mStreaks = count ? static_cast<SStreak*>(Mem_Alloc(static_cast<int32_t>(sizeof(SStreak) * count), 0, 1, nullptr)) : nullptr;
   for (int i = 0; i < count; i++) {

@@ -29,6 +29,10 @@ constexpr uint16_t SCRIPT_VARIABLE_BIT = 0x2000;
 // jumps in a circle without waiting would otherwise hold the game).
 constexpr int BADDY_MAX_WORDS_PER_RUN = 20000;
 
+// Rain streaks one scripted object may have: the count comes from the level's file, and each
+// streak is a bit with its own block.
+constexpr int BADDY_MAX_STREAKS = 400;
+
 class CBaddy : public CSuper {
  public:
   CBaddy();

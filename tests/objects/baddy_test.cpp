@@ -362,6 +362,14 @@ TEST_F(BaddyTest, RainFallsAroundTheSkaterAndGoesWithTheObject) {
   EXPECT_EQ(GPolyLineList, nullptr);
 }
 
+TEST_F(BaddyTest, ARainCountFromTheFileIsBounded) {
+  CLevelBaddy* b = Make(Script().W(RAIN).W(1000).W(WAIT_FRAME).W(END));
+  b->AI();
+  EXPECT_EQ(b->mStreakCount, BADDY_MAX_STREAKS);
+  EXPECT_EQ(NumBits, BADDY_MAX_STREAKS);
+  EXPECT_TRUE(Logged("C_RAIN of 1000 streaks cut to 400"));
+}
+
 TEST_F(BaddyTest, WaterLevelGoesToTheCreatorsEntry) {
   CRuvak* second = MakeSkater(1);
   CRuvak* first = MakeSkater(0);  // the head of MechList
