@@ -241,6 +241,14 @@ TEST_F(BaddyTest, BadWordsAndUnknownCommandsAreReportedAndPassed) {
   EXPECT_EQ(b->mRegisters[0], 4);
 }
 
+TEST_F(BaddyTest, AConditionalWithoutItsEndifEndsTheScript) {
+  CLevelBaddy* b = Make(Script().W(IF_EQUAL).W(1).W(2).W(REG).W(0).W(5).W(END));
+  b->AI();
+  EXPECT_TRUE(Logged("Mismatched conditionals"));
+  EXPECT_EQ(b->mRegisters[0], 0);
+  EXPECT_EQ(b->mRunning, 0);
+}
+
 TEST_F(BaddyTest, TheVariableTable) {
   MakeSkater(0);
   Place(GSkaters[0], 100, -50, 1300);
