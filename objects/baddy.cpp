@@ -690,7 +690,7 @@ CLevelBaddy::~CLevelBaddy() {
   SFX_Stop(mLoopVoice);
   delete mSmokeJet;
   mSmokeJet = nullptr;
-  for (int i = 0; i < mStreakCount && mStreaks; i++) delete mStreaks[i].line;
+  for (int i = 0; i < mStreakCount && mStreaks; i++) delete mStreaks[i].line.get();
   if (mStreaks) Mem_Free(mStreaks);
   mStreaks = nullptr;
   mStreakCount = 0;
@@ -726,7 +726,7 @@ void CLevelBaddy::PlaceStreak(SStreak& s, bool atCreation) {
     s.velocity.y = (Util_Random(48) + 48) << 12;
     s.velocity.z = (Util_Random(16) - 8) << 12;
   }
-  s.line->mStart = pos;
+  s.line.get()->mStart = pos;
 }
 
 namespace {
@@ -752,14 +752,15 @@ void CLevelBaddy::StartRain(int count) {
   mStreaks = count ? static_cast<SStreak*>(Mem_Alloc(static_cast<int32_t>(sizeof(SStreak) * count), 0, 1, nullptr)) : nullptr;
   for (int i = 0; i < count; i++) {
     SStreak& s = mStreaks[i];
-    s.line = new CGPolyLine(1);
-    s.line->mProtected = 1;
-    s.line->mStartColour = (s.line->mStartColour & 0xFF000000u) | 64u | (64u << 8) | (80u << 16);
-    s.line->mSegments[0].colour = (s.line->mSegments[0].colour & 0xFF000000u) | 16u | (16u << 8) | (32u << 16);
-    s.line->SetSemiTrans();
+    CGPolyLine* line = new CGPolyLine(1);
+    s.line.set(line);
+    line->mProtected = 1;
+    line->mStartColour = (line->mStartColour & 0xFF000000u) | 64u | (64u << 8) | (80u << 16);
+    line->mSegments[0].colour = (line->mSegments[0].colour & 0xFF000000u) | 16u | (16u << 8) | (32u << 16);
+    line->SetSemiTrans();
     PlaceStreak(s, true);
-    s.line->mSegments[0].point = StreakTail(s.line->mStart, s.velocity);
-    s.line->mPos = s.line->mStart;
+    line->mSegments[0].point = StreakTail(line->mStart, s.velocity);
+    line->mPos = line->mStart;
   }
 }
 
@@ -767,10 +768,11 @@ void CLevelBaddy::StepStreaks() {
   const CGameObject* skater = FirstSkater();
   for (int i = 0; i < mStreakCount; i++) {
     SStreak& s = mStreaks[i];
-    s.line->mStart += s.velocity;
-    if (skater && s.line->mStart.y > skater->mGroundPoint.y) PlaceStreak(s, false);
-    s.line->mPos = s.line->mStart;
-    s.line->mSegments[0].point = StreakTail(s.line->mStart, s.velocity);
+    CGPolyLine* line = s.line.get();
+    line->mStart += s.velocity;
+    if (skater && line->mStart.y > skater->mGroundPoint.y) PlaceStreak(s, false);
+    line->mPos = line->mStart;
+    line->mSegments[0].point = StreakTail(line->mStart, s.velocity);
   }
 }
 
@@ -798,7 +800,7 @@ int CLevelBaddy::DoScriptCommand(uint16_t command) {
       const int count = ReadOperand();
       if (mStreaks) {
         // A second rain replaces the first rather than losing its streaks.
-        for (int i = 0; i < mStreakCount; i++) delete mStreaks[i].line;
+        for (int i = 0; i < mStreakCount; i++) delete mStreaks[i].line.get();
         Mem_Free(mStreaks);
         mStreaks = nullptr;
         mStreakCount = 0;

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/memory.h"
 #include "objects/super.h"
 
 class CRuvak;
@@ -113,11 +114,13 @@ extern int NumBaddies;
 // object's looping voice.
 extern int LevelObjectSoundVolume;
 
-// One rain streak: its fall velocity and its line.
+// One rain streak: its fall velocity and its line (a pool offset, so that the 16-byte entries
+// of the pool block need no more than the block's 4-byte alignment).
 struct SStreak {
   CVector velocity;  // 12 fraction bits per frame
-  CGPolyLine* line;
+  PoolOffset<CGPolyLine> line;
 };
+static_assert(sizeof(SStreak) == 16);
 
 class CLevelBaddy : public CBaddy {
  public:

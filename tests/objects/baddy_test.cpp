@@ -353,15 +353,15 @@ TEST_F(BaddyTest, RainFallsAroundTheSkaterAndGoesWithTheObject) {
     EXPECT_GE(st.velocity.y, 48 << 12);
     EXPECT_LT(st.velocity.y, 96 << 12);
     // Starts 800 to 1200 units above the skater and has fallen one step.
-    EXPECT_LT(st.line->mStart.y, (-800 + 96) << 12);
-    EXPECT_GE(st.line->mStart.y, -1200 << 12);
-    EXPECT_EQ(st.line->mProtected, 1);
-    EXPECT_EQ(st.line->mStartColour & 0xFFFFFF, 0x504040u);
+    EXPECT_LT(st.line.get()->mStart.y, (-800 + 96) << 12);
+    EXPECT_GE(st.line.get()->mStart.y, -1200 << 12);
+    EXPECT_EQ(st.line.get()->mProtected, 1);
+    EXPECT_EQ(st.line.get()->mStartColour & 0xFFFFFF, 0x504040u);
   }
   // Streaks fall and start again above the skater once they pass its ground.
   for (int f = 0; f < 100; f++) {
     b->AI();
-    for (int i = 0; i < 5; i++) EXPECT_LE(b->mStreaks[i].line->mStart.y, 0) << f;
+    for (int i = 0; i < 5; i++) EXPECT_LE(b->mStreaks[i].line.get()->mStart.y, 0) << f;
   }
   b->Kill();
   UpdateObjectList(&BaddyList);
