@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/gamemain.h"
+#include "modes/career.h"
 #include "core/util.h"
 #include "objects/baddy.h"
 #include "objects/bit.h"
@@ -247,6 +248,36 @@ TEST_F(BaddyTest, AConditionalWithoutItsEndifEndsTheScript) {
   EXPECT_TRUE(Logged("Mismatched conditionals"));
   EXPECT_EQ(b->mRegisters[0], 0);
   EXPECT_EQ(b->mRunning, 0);
+}
+
+TEST_F(BaddyTest, CareerFlagsAndGoalsOfTheFirstPlayer) {
+  CRuvak* s = MakeSkater(0);
+  const int savedType = GGameType, savedLevel = GLevel;
+  GGameType = 1;
+  GLevel = 1;
+  SCharacterProgress* progress = Career_GetProgress(s->mSkaterId);
+  progress->careerFlags[1] = 0;
+  progress->goals[1] = 1 << 10;
+  CLevelBaddy* b = Make(Script()
+                            .W(0x4121).W(3)
+                            .W(0x4121).W(8)  // not a flag
+                            .W(IF_CAREER_FLAG).W(3).W(REG).W(0).W(1).W(ENDIF)
+                            .W(IF_CAREER_FLAG).W(2).W(REG).W(1).W(1).W(ENDIF)
+                            .W(0x4123).W(10).W(REG).W(2).W(1).W(ENDIF)
+                            .W(0x4123).W(11).W(REG).W(3).W(1).W(ENDIF)
+                            .W(WAIT_FRAME).W(END));
+  b->AI();
+  EXPECT_EQ(progress->careerFlags[1], 1 << 3);
+  EXPECT_TRUE(Logged("Illegal Flag (8)"));
+  EXPECT_TRUE(Logged("Illegal Goal (11)"));
+  EXPECT_EQ(b->mRegisters[0], 1);
+  EXPECT_EQ(b->mRegisters[1], 0);
+  EXPECT_EQ(b->mRegisters[2], 1);
+  EXPECT_EQ(b->mRegisters[3], 0);
+  progress->careerFlags[1] = 0;
+  progress->goals[1] = 0;
+  GGameType = savedType;
+  GLevel = savedLevel;
 }
 
 TEST_F(BaddyTest, TheVariableTable) {
