@@ -109,6 +109,8 @@ const SSkaterDeck* Skater_GetDeck(int skater, int deck) {
 }
 
 int Get_Num_Costumes(int id) {
+  // An id from a replay or a save may be anything: a row that does not exist has no costume.
+  if (id < 0 || id >= NUM_SKATERS) return 0;
   const SSkaterProfile& row = GSkaterProfiles[id];
   int count = 0;
   for (int c = 0; c < NUM_COSTUMES; c++) {
