@@ -176,7 +176,9 @@ inline void Add16(std::vector<uint8_t>& out, int v) {
 
 // The file image; empty with the reason in error when a label is unknown, a script has a
 // wrong command or the file would reach 32768 bytes.
-inline std::vector<uint8_t> Build(const File& f, std::string* error = nullptr) {
+// The offsets of the labels (script names included) are given in labelsOut when asked.
+inline std::vector<uint8_t> Build(const File& f, std::string* error = nullptr,
+                                  std::map<std::string, size_t>* labelsOut = nullptr) {
   using detail::Add16;
   using detail::Put16;
   auto fail = [&](const std::string& why) {
@@ -232,6 +234,7 @@ inline std::vector<uint8_t> Build(const File& f, std::string* error = nullptr) {
     Put16(out, at, static_cast<int>(it->second));
   }
   for (int i = 0; i < 6; i++) Put16(out, 2 * i, f.header[i] ? *f.header[i] : static_cast<int>(header[i]));
+  if (labelsOut) *labelsOut = labels;
   return out;
 }
 
