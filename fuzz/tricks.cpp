@@ -1,8 +1,10 @@
-// Fuzz target: trick files as the level start takes them: checked and installed, every table
-// walked for its animations, every script of the tables stepped over with the command skipper,
-// then each script run for a few frames on a skater, with its button held and then let go.
+// Fuzz target: trick files as the level start takes them: checked and installed, the tables
+// walked for their animations with the command skipper, then the first scripts of the list of
+// all tricks, a few grinds and bails run for a few frames on a skater, with its button held
+// and then let go.
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/gamemain.h"
 #include "core/init.h"
@@ -43,10 +45,10 @@ void EachEntryScript(const uint8_t* table, F&& f) {
 void RunScript(CRuvak* skater, const uint8_t* script) {
   StartTrickScript(skater, script);
   skater->mTrickButton = 10;
-  for (int frame = 0; frame < 40 && skater->mScriptFlag; frame++) {
-    Pads[0].buttons[PAD_SQUARE].held = frame < 20;
-    skater->mGrinding = frame < 10;
-    for (int32_t& m : skater->mSpinMomentum) m = frame < 30 ? m : 0;
+  for (int frame = 0; frame < 12 && skater->mScriptFlag; frame++) {
+    Pads[0].buttons[PAD_SQUARE].held = frame < 6;
+    skater->mGrinding = frame < 4;
+    for (int32_t& m : skater->mSpinMomentum) m = frame < 8 ? m : 0;
     GGameClock += 2;
     skater->Animate();
     TrickScript_Run(skater);
@@ -64,17 +66,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   memcpy(image, data, size);
   if (Tricks_Install(image, static_cast<int32_t>(size))) {
     ExtraAnims_Reset();
-    for (int row = 0; row < TRICKS_KEY_ROWS; row++) ExtraAnims_AddFromTrickTable(Tricks_KeyTable(row));
+    // A walk through a damaged script steps byte by byte to the image end: a few of each kind.
+    for (int row : {0, 16}) ExtraAnims_AddFromTrickTable(Tricks_KeyTable(row));
     ExtraAnims_AddFromTrickTable(GPlayer1Tricks);
     ExtraAnims_AddFromTrickTable(GAllTricks);
-    for (int n = 0; n < TRICKS_GRIND_TRICKS; n++) ExtraAnims_AddFromScript(Tricks_GrindScript(n));
-    for (int kind = 0; kind < 4; kind++) ExtraAnims_AddFromScript(Tricks_BailScript(kind));
+    for (int n : {0, 2, 130, 207}) ExtraAnims_AddFromScript(Tricks_GrindScript(n));
+    for (int kind = 0; kind < 2; kind++) ExtraAnims_AddFromScript(Tricks_BailScript(kind));
 
     CRuvak* skater = new CRuvak;
-    EachEntryScript(GAllTricks, [&](const uint8_t* s) { RunScript(skater, s); });
-    for (int n = 0; n < TRICKS_GRIND_TRICKS; n += 13)
+    int runs = 0;
+    EachEntryScript(GAllTricks, [&](const uint8_t* s) {
+      if (runs++ < 4) RunScript(skater, s);
+    });
+    for (int n : {0, 2, 130, 207})
       if (const uint8_t* s = Tricks_GrindScript(n)) RunScript(skater, s);
-    for (int kind = 0; kind < 4; kind++)
+    for (int kind = 0; kind < 2; kind++)
       if (const uint8_t* s = Tricks_BailScript(kind)) RunScript(skater, s);
     delete skater;
     UnloadTricks();

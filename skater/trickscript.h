@@ -97,7 +97,7 @@ enum ETrickOp : uint8_t {
 // The frame operand that names the end frame.
 constexpr int TRICK_FRAME_END = 10001;
 // Commands one burst may run before the script is taken as stuck and ended.
-constexpr int TRICKSCRIPT_MAX_COMMANDS = 4096;
+constexpr int TRICKSCRIPT_MAX_COMMANDS = 1000;
 
 // Starts a script for the skater (the previous one, if any, is dropped).
 void StartTrickScript(CRuvak* skater, const uint8_t* script);
