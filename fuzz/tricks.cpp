@@ -48,7 +48,7 @@ void RunScript(CRuvak* skater, const uint8_t* script) {
   for (int frame = 0; frame < 12 && skater->mScriptFlag; frame++) {
     Pads[0].buttons[PAD_SQUARE].held = frame < 6;
     skater->mGrinding = frame < 4;
-    for (int32_t& m : skater->mSpinMomentum) m = frame < 8 ? m : 0;
+    for (int32_t& m : skater->mSpinRemaining) m = frame < 8 ? m : 0;
     GGameClock += 2;
     skater->Animate();
     TrickScript_Run(skater);

@@ -219,6 +219,10 @@ class CRuvak : public CSuper {
   int32_t mRailFlip;
   int32_t mRailSoundVariant;
   int32_t mLipSoundLog;
+  int32_t mAnimCountdown;  // frames before the next animation change may start
+  int32_t mImpactGuard;    // while set a hard impact does not bail
+  CVector mPlantPos;       // where a handplant holds the skater
+  // Grind flags: bit n of mGrindFlags is grind flag n (1-7) that trick scripts branch on.
 
   int16_t mGravityPercent;
   int16_t mBoardBonus[NUM_STATS];
@@ -233,7 +237,18 @@ class CRuvak : public CSuper {
   int32_t mTrickButton;
   int32_t mTrickPressTime;
 
-  uint32_t mGrindFlags;  // bit n is grind flag n (1-7) that trick scripts branch on
+  uint32_t mGrindFlags;
+  // The rail catch (skater/rail.cpp) and the rail being ground.
+  int32_t mRailCandidate;        // a rail point was found this frame
+  int32_t mCurrentRail;          // start node of the rail
+  CVector mRailCatchPoint;
+  int32_t mCurrentRailSegemnt;   // start node of the segment
+  int32_t mRailKind;             // rail kind of the segment
+  CVector mRailDirection;        // travel direction along the rail (4096 = 1.0)
+  int32_t mRailSign;             // travel sign: +1 toward the segment's end node, -1 back
+  int32_t mRailBestWeight;
+  int32_t mLastLeftRail;         // start node of the rail left last (for the re-catch lock)
+  int32_t mLedgeSide;            // 0 free rail, 1 or 2 the side a ledge is on
 
   CDust mDust;
 
@@ -255,13 +270,9 @@ class CRuvak : public CSuper {
   int32_t mScriptSpinTurns;
   int32_t mScriptSpinAngle;
   int32_t mScriptSpinRate;
-  int32_t mSpinMomentum[3];  // per axis (x, y, z): angle still to turn
-  int32_t mSpinMomentumRate[3];
-  int32_t mSpinMomentumTurned[3];  // angle turned so far
-  int32_t mAnimCountdown;  // frames before the next animation change may start
-  int32_t mImpactGuard;    // while set a hard impact does not bail
-  int32_t mRailKind;       // rail kind of the segment (0-3)
-  CVector mPlantPos;       // where a handplant holds the skater
+  int32_t mSpinMomentum[3];  // the turned amount per axis (x, y, z)
+  int32_t mSpinRemaining[3];  // script spin momentum still to turn per axis
+  int32_t mSpinRate[3];       // its rate per axis, angle units a nominal frame
   int32_t mTurnLock[2];  // the two turn-lock flags of TryTurnAround
 
   int mSkaterId;       // roster row, 0-16

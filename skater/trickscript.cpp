@@ -398,16 +398,16 @@ void TrickScript_Run(CRuvak* s) {
           Log_Printf("Trick script spin on axis %d ignored\n", axis);
           break;
         }
-        s->mSpinMomentum[axis] = Word(p, 3);
-        s->mSpinMomentumRate[axis] = Word(p, 5);
-        if (s->mSpinMomentumRate[axis] == 0) {
+        s->mSpinRemaining[axis] = Word(p, 3);
+        s->mSpinRate[axis] = Word(p, 5);
+        if (s->mSpinRate[axis] == 0) {
+          s->mSpinRemaining[axis] = 0;
           s->mSpinMomentum[axis] = 0;
-          s->mSpinMomentumTurned[axis] = 0;
         }
         break;
       }
       case TOP_WHILE_SPINNING:
-        repeat = s->mSpinMomentum[0] || s->mSpinMomentum[1] || s->mSpinMomentum[2];
+        repeat = s->mSpinRemaining[0] || s->mSpinRemaining[1] || s->mSpinRemaining[2];
         break;
       case TOP_LANDING_WINDOW:
         s->mLandingWindow = std::abs(int(Word(p, 1)));

@@ -365,14 +365,14 @@ TEST_F(ScriptTest, TurnSpinAndStandUp) {
   EXPECT_LE(std::abs(std::abs(s->mForward.x) - 4096), 2);
   EXPECT_LE(std::abs(s->mForward.z), 2);
   EXPECT_EQ(s->mForward.x, s->mOrientation.m[0][2]);
-  EXPECT_EQ(s->mSpinMomentum[1], 4096);
-  EXPECT_EQ(s->mSpinMomentumRate[1], 256);
+  EXPECT_EQ(s->mSpinRemaining[1], 4096);
+  EXPECT_EQ(s->mSpinRate[1], 256);
   EXPECT_EQ(GTricks[Offset()], TOP_WHILE_SPINNING);
-  s->mSpinMomentum[1] = 0;
-  s->mSpinMomentumTurned[1] = 99;
+  s->mSpinRemaining[1] = 0;
+  s->mSpinMomentum[1] = 99;
   TrickScript_Run(s);
+  EXPECT_EQ(s->mSpinRemaining[1], 0);
   EXPECT_EQ(s->mSpinMomentum[1], 0);
-  EXPECT_EQ(s->mSpinMomentumTurned[1], 0);
   EXPECT_TRUE(Logged("spin on axis 5 ignored"));
   EXPECT_TRUE(Logged("TRICK_VIBRATE Motor (2) not 0 or 1"));
   EXPECT_TRUE(Logged("TRICK_VIBRATE Invalid Power (300)"));
@@ -493,10 +493,10 @@ TEST_F(ScriptTest, TheSampleFileRunsItsTricks) {
                            "grind_boardslide", "bail_fall", "bail_slam", "axlestall"}) {
     StartTrickScript(s, At(name));
     s->mGrinding = 0;
-    s->mSpinMomentum[1] = 0;
+    s->mSpinRemaining[1] = 0;
     for (int frame = 0; frame < 200 && s->mScriptFlag; frame++) {
       s->Animate();
-      s->mSpinMomentum[1] = 0;
+      s->mSpinRemaining[1] = 0;
       TrickScript_Run(s);
     }
     EXPECT_EQ(s->mScriptFlag, 0) << name;
