@@ -107,6 +107,10 @@ CCustomSkater::CCustomSkater() {
 
 CCustomSkater::~CCustomSkater() {
   if (mSlot < 0) return;  // an empty skater holds nothing
+  // Loads still queued for this skater must not arrive at it once it is gone.
+  for (SCreateSpoolEntry& e : GCreateSpooler.mEntries)
+    if (!e.free && e.skater == this) e.free = 1;
+  if (GCreateSpooler.mCurrent.skater == this) GCreateSpooler.mCurrent.skater = nullptr;
   if (mRegion >= 0 && mRegion < MAXPSXS) {
     SRegion& r = Regions[mRegion];
     QASSERT(r.models, "No build models");

@@ -130,4 +130,18 @@ TEST_F(CreateSpool, ASkaterDressedThroughTheQueueGetsEveryTextureWhenItArrives) 
   delete skater;
 }
 
+TEST_F(CreateSpool, LoadsOfASkaterDeletedMeanwhileAreDropped) {
+  Start();
+  Spooler_Create();
+  CCustomSkater* skater = Make(1);
+  Dress(skater, 0, 2, 0);
+  ASSERT_GT(Pending(), 2);
+  EXPECT_EQ(GCreateSpooler.Update(), 0);  // one load under way
+  delete skater;
+  EXPECT_EQ(Pending(), 0);
+  EXPECT_EQ(GCreateSpooler.mCurrent.skater, nullptr);
+  EXPECT_GT(Drain(), 0);
+  EXPECT_EQ(GCreateSpooler.Update(), 1);
+}
+
 }  // namespace
