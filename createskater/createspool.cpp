@@ -14,8 +14,6 @@ CCreateSpooler GCreateSpooler;
 
 namespace {
 
-const char kSkateEditDir[] = "skatedit\\";
-
 void FreeEntry(SCreateSpoolEntry& e) {
   memset(&e, 0, sizeof(e));
   e.free = 1;
@@ -78,7 +76,7 @@ void CCreateSpooler::Add(uint32_t checksum, const char* fileName, int32_t texPar
 
 int CCreateSpooler::Update() {
   const std::string saved = FileIO_GetSubDir();
-  FileIO_SetSubDir(kSkateEditDir);
+  FileIO_SetSubDir(CUSTOM_TEXTURE_DIR);
   int result = 1;
   CSpoolManager* spooler = pSpoolManager;
   if (mBusy) {

@@ -10,6 +10,8 @@
 class CCustomSkater;
 
 constexpr int CREATESPOOL_ENTRIES = 64;
+// The folder of the custom skaters' bitmaps.
+constexpr char CUSTOM_TEXTURE_DIR[] = "skatedit\\";
 
 struct SCreateSpoolEntry {
   uint32_t checksum;  // the base-model texture to replace

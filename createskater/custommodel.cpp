@@ -37,8 +37,6 @@ __attribute__((weak)) int32_t Spool_GetTextureSize(uint32_t checksum) {
 
 namespace {
 
-const char kSkateEditDir[] = "skatedit\\";
-
 void CopyName(char* out, const char* name) {
   snprintf(out, CUSTOM_NAME_CHARS, "%s", name ? name : "");
 }
@@ -55,7 +53,7 @@ int32_t TextureArea(uint32_t checksum) {
 // The sub-folder "skatedit\" for the length of a scope.
 class CSkateEditDir {
  public:
-  CSkateEditDir() : mSaved(FileIO_GetSubDir()) { FileIO_SetSubDir(kSkateEditDir); }
+  CSkateEditDir() : mSaved(FileIO_GetSubDir()) { FileIO_SetSubDir(CUSTOM_TEXTURE_DIR); }
   ~CSkateEditDir() { FileIO_SetSubDir(mSaved.c_str()); }
 
  private:

@@ -225,7 +225,7 @@ void CStitcher::StitchPair(CSuper* object, int sourceRegion, int buildRegion, in
   SModel* buildA = ModelAt(buildRegion, slotA);
   SModel* buildB = ModelAt(buildRegion, slotB);
   if (!sourceA || !sourceB || !buildA || !buildB || sourceA->vertexCount == 0) return;
-  static SShortMatrix pose[STITCH_MAX_MODELS];
+  SShortMatrix pose[STITCH_MAX_MODELS];
   PoseTransforms(object, sourceRegion, pose);
   // The copies have the source models' vertex counts.
   const int countA = sourceA->vertexCount < buildA->vertexCount ? sourceA->vertexCount : buildA->vertexCount;
