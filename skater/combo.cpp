@@ -9,6 +9,15 @@ int AwardTrick(CRuvak*, const char*, int points, int, int) { return points; }
 void LandCombo(CRuvak*) {}
 void BailCombo(CRuvak*) {}
 void ClearSpinInput(CRuvak*) {}
+
+int GetOllieCount(CRuvak* skater) {
+  int count = skater->mOllieCount;
+  if (!skater->mManual && !skater->mHalfTurnBlock && (skater->mHalfTurns > 1500 || skater->mHalfTurns < -1500)) {
+    count++;
+    skater->mHalfTurns = 0;
+  }
+  return count;
+}
 void CancelTricks(CRuvak*) {}
 
 // A bail only marks the skater as bailing and puts it in the air; the bail animations and the
