@@ -25,7 +25,6 @@ void Career_AwardGoalOfType(int type);
 void Career_TrickGapLanded(int gap);
 void Video_StartHighlight(CRuvak* skater);
 void Video_EndHighlight(CRuvak* skater, int score);
-extern int32_t GPanelDisplayOn;
 
 __attribute__((weak)) int Career_FindGoalOfType(int type) {
   if (GLevel < 0 || GLevel >= LEVEL_TABLE_ROWS) return -1;

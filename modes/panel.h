@@ -100,6 +100,9 @@ class CPanel {
 void Panel_SetPlayerNum(int player);
 extern int PanelPlayerNum;
 
+// The panel display option (a career-block option): the combo value and trick text are shown.
+extern int32_t GPanelDisplayOn;
+
 // Shared counters of the HUD: the letter and tape flashes.
 extern int PanelLetterFlash;
 extern int PanelTapeFlash;
