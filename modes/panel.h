@@ -126,7 +126,19 @@ void Panel_CollectGoalObject();
 // The offset of messages and level texts in a viewport layout.
 void Panel_GetViewportOffset(int layout, int* x, int* y);
 
-// HUD drawing.
+// HUD drawing. Sprites and the shared copy of the trick font made by Panel_Init; the score
+// backdrop and special meter frame come with the level's panel package.
+class CBmpImage;
+extern CBmpImage* PanelSwitchSprite;
+extern CBmpImage* PanelStanceSprite;
+extern CBmpImage* PanelStanceSwitchSprite;
+extern CBmpImage* PanelAirSprite;
+extern CBmpImage* ScorePanelImage;
+extern CBmpImage* SpecialBarImage;
+extern CFont PanelTrickFont;
+extern int PanelInitialised;
+// Shows the debug overlay.
+extern int PanelDebugInfoOn;
 void Panel_Init();
 void Panel_Uninit();
 void Panel_DrawAll();

@@ -331,7 +331,9 @@ TEST_F(PanelTest, TheTrickTextMarksTheLandingAndWrapsAtTheViewportWidth) {
     int n = 0;
     for (int i = 0; i < PANEL_TEXT_LINES && p.mTrickText[i][0]; i++, n++) {
       EXPECT_LE(p.mTrickStyle.GetTextWidth(p.mTrickText[i]), limit) << p.mTrickText[i];
-      if (i > 0) EXPECT_EQ(p.mTrickText[i][0], '+');
+      if (i > 0) {
+        EXPECT_EQ(p.mTrickText[i][0], '+');
+      }
     }
     return n;
   };
