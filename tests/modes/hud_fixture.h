@@ -31,7 +31,7 @@ inline std::vector<uint8_t> HudFontFile(uint16_t colour) {
   return qvfnt::Write(glyphs, {qvfnt::kMagenta, colour, 0x03E0});
 }
 
-// An 8-bit picture: a frame of the second colour around the first.
+// An 8-bit picture: a frame of the second colour around the first (magenta inside is clear).
 inline std::vector<uint8_t> HudPicture(int w, int h, qvbmp::Rgb inside, qvbmp::Rgb edge) {
   std::vector<uint8_t> pixels(size_t(w) * h, 0);
   for (int y = 0; y < h; y++)
@@ -65,8 +65,8 @@ class HudTest : public skatertest::SkaterTest {
                                                {"data/", "Q9ICON9.BMP", HudPicture(16, 16, {255, 0, 0}, {0, 0, 0})},
                                                {"data/", "Q9ICON10.BMP", HudPicture(24, 24, {255, 255, 0}, {0, 0, 0})},
                                                {"data/", "Q9BLOOD.BMP", HudPicture(32, 32, {160, 0, 0}, {90, 0, 0})},
-                                               {"data/", "SCOREP.BMP", HudPicture(150, 30, {40, 40, 80}, {200, 200, 200})},
-                                               {"data/", "SPEC_BAR.BMP", HudPicture(130, 8, {20, 20, 20}, {180, 180, 180})}}));
+                                               {"data/", "SCOREP.BMP", HudPicture(150, 30, {255, 0, 255}, {200, 200, 200})},
+                                               {"data/", "SPEC_BAR.BMP", HudPicture(130, 8, {255, 0, 255}, {180, 180, 180})}}));
     FileIO_Init();
     Mess_DeleteAllMessages();
     PanelLetterFlash = PanelTapeFlash = 0;
