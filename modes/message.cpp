@@ -79,9 +79,12 @@ void Mess_SetCurrentFont() { Log_Printf("Mess_SetCurrentFont is no longer used.\
 // ---- The queue ----
 
 SMessage* Mess_AddMessage(const char* text, const SMessProgram* program, int stacked, int xOffset, int yOffset) {
-  auto* m = static_cast<SMessage*>(Mem_Alloc(sizeof(SMessage), 0, 1, nullptr));
-  if (!m) return nullptr;
+  // Pool blocks are 4-byte aligned; the record holds pointers, so it starts on 8 bytes.
+  void* block = Mem_Alloc(sizeof(SMessage) + 8, 0, 1, nullptr);
+  if (!block) return nullptr;
+  auto* m = reinterpret_cast<SMessage*>((reinterpret_cast<uintptr_t>(block) + 7) & ~uintptr_t{7});
   memset(m, 0, sizeof *m);
+  m->block = block;
   m->text = text;
   m->xOffset = static_cast<int16_t>(xOffset);
   m->yOffset = static_cast<int16_t>(yOffset);
@@ -102,7 +105,7 @@ void Mess_DeleteMessage(SMessage* message) {
   else if (GMessageList == message)
     GMessageList = message->next;
   if (message->next) message->next->prev = message->prev;
-  Mem_Free(message);
+  Mem_Free(message->block);
   if (MessCount > 0) MessCount--;
 }
 

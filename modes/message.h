@@ -51,6 +51,7 @@ struct SMessage {
   const SMessProgram* step;
   SMessage* next;
   SMessage* prev;
+  void* block;  // the pool block the record sits in (records start on 8 bytes)
 };
 
 // Plain white grow-hold-shrink (40 frames) and the same with a pulsing red (60 frames).

@@ -40,11 +40,7 @@ __attribute__((weak)) int32_t GPanelDisplayOn = 1;
 
 namespace {
 
-constexpr int kGameCareer = 1;
-constexpr int kGamePractice = 2;
-constexpr int kGameSkate = 4;
-constexpr int kGameHorse = 7;
-constexpr int kGameGraffiti = 8;
+using namespace panelgame;
 
 constexpr int kSpinFactor[6] = {0, 1, 2, 4, 6, 10};
 

@@ -11,6 +11,16 @@
 
 class CRuvak;
 
+// The game types the panel tells apart.
+namespace panelgame {
+constexpr int kGameCareer = 1;
+constexpr int kGamePractice = 2;
+constexpr int kGameSkate = 4;
+constexpr int kGameHorse = 7;
+constexpr int kGameGraffiti = 8;
+constexpr int kGameTag = 9;
+}  // namespace panelgame
+
 constexpr int PANEL_TRICKS = 50;
 constexpr int PANEL_TEXT_LINES = 5;
 constexpr int PANEL_TEXT_LENGTH = 100;

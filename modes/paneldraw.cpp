@@ -52,12 +52,7 @@ int PanelInitialised;
 namespace {
 
 constexpr int H = 240;
-constexpr int kGameCareer = 1;
-constexpr int kGamePractice = 2;
-constexpr int kGameSkate = 4;
-constexpr int kGameHorse = 7;
-constexpr int kGameGraffiti = 8;
-constexpr int kGameTag = 9;
+using namespace panelgame;
 
 const char* const kHudFonts[3] = {"time.fnt", "score.fnt", "q9tricks.fnt"};
 
@@ -82,9 +77,9 @@ const SLayout kLayouts[8] = {
 bool Playback() { return Video_IsPlayback(); }
 int PulseRed() { return (GameVblanks % 20) * 12; }
 
-// The GRAFFITI side colour of a panel.
+// The GRAFFITI side colour of a panel: blue for player 1, red for player 2.
 void SideColour(const CPanel& p, int* r, int* g, int* b) {
-  if (p.mPlayerNum == 0) {
+  if (!p.mOwner || p.mOwner->mPlayer == 0) {
     *r = 80, *g = 80, *b = 128;
   } else {
     *r = 128, *g = 80, *b = 80;
@@ -177,7 +172,7 @@ void DrawTimer(CRuvak* s, int x, int y) {
   }
   if (shown) p.mTimerStyle.Print(x, y, text, 0);
   // Countdown beeps for player 1 (in TAG for the player who is It).
-  const bool beeps = GGameType == kGameTag ? s->mIt != 0 : p.mPlayerNum == 0;
+  const bool beeps = GGameType == kGameTag ? s->mIt != 0 : s->mPlayer == 0;
   if (!beeps) return;
   if (remaining >= 1 && remaining <= 599) {
     if (remaining < p.mBeepMark) {
@@ -460,23 +455,7 @@ void Panel_DrawVerticalMeter(int value, int range, int halfHeight, int x, int ce
 }
 
 void Panel_AddRect(int x, int y, int w, int h, int r, int g, int b, int otIndex) {
-  if (!pDoubleBuffer || !pDoubleBuffer->OT) return;
-  if (otIndex < 0 || otIndex >= Db_GetOTLength()) otIndex = 0;
-  auto* quad = Prim_Alloc<SPrimFlatQuad>();
-  if (!quad) return;
-  memset(quad, 0, sizeof *quad);
-  quad->hdr.r = static_cast<uint8_t>(r);
-  quad->hdr.g = static_cast<uint8_t>(g);
-  quad->hdr.b = static_cast<uint8_t>(b);
-  quad->hdr.code = PRIM_FLAT_QUAD;
-  const int16_t left = static_cast<int16_t>(Gfx_ScaleX(x)), right = static_cast<int16_t>(Gfx_ScaleX(x + w));
-  const int16_t top = static_cast<int16_t>(Gfx_ScaleY(y)), bottom = static_cast<int16_t>(Gfx_ScaleY(y + h));
-  quad->xy0 = {left, top};
-  quad->xy1 = {right, top};
-  quad->xy2 = {left, bottom};
-  quad->xy3 = {right, bottom};
-  quad->depth = PRIM_DEPTH_NONE;
-  Prim_Link(&pDoubleBuffer->OT[otIndex], quad);
+  Gfx_AddFlatRectAt(x, y, w, h, r, g, b, otIndex);
 }
 
 void Panel_DrawDebugInfo() {
