@@ -192,8 +192,10 @@ void DrawSwitchIcon(CRuvak* s, int x, int y) {
   if (p.mRidingSwitch) DrawSprite(PanelSwitchSprite, x, y);
 }
 
+// The air icon warns that the fall so far is more than a landing takes.
 void DrawAirIcon(CRuvak* s, int x, int y) {
-  if (s->mPhysicsState == PHYS_AIR && !s->mVert && !Career_IsCheatOn(CHEAT_MOON) && s->mHeightAboveGround > 0)
+  if (s->mPhysicsState == PHYS_AIR && !s->mVert && !Career_IsCheatOn(CHEAT_MOON) &&
+      s->mFallDistance / 4096 > s->mLandingSlack)
     DrawSprite(PanelAirSprite, x, y);
 }
 
@@ -265,7 +267,8 @@ void DrawTrickText(CRuvak* s, int x, int y) {
   }
   effect->UnbindFont(&style);
   style.scale = scale;
-  effect->Update();
+  // The bail effect is stepped with the level text's for every panel.
+  if (effect == &p.mTrickEffect) effect->Update();
   if (effect == &p.mTrickEffect && p.mTrickEffect.IsFinished()) {
     QASSERT(p.mBailFlag, "Bail flag was not set");
     if (p.mBailFlag) {

@@ -38,10 +38,11 @@ class PanelDrawTest : public hudtest::HudTest {
     HudTest::TearDown();
   }
   // Records linked at the front entry.
+  // Records of a kind (whatever their raw and semi-transparent flags) at the front entry.
   static int FrontCount(uint8_t code) {
     int n = 0;
     for (SPrimHeader* h = pDoubleBuffer->OT[0].link.get(); h; h = h->next.get())
-      if (h->code == code) n++;
+      if ((h->code & ~(PRIM_FLAG_SEMITRANS | PRIM_FLAG_RAW)) == code) n++;
     return n;
   }
   static void Frame() {
@@ -246,6 +247,23 @@ TEST_F(PanelDrawTest, TheSwitchIconFollowsTheStanceOnTheGround) {
   Frame();
   EXPECT_EQ(s->mPanel.mRidingSwitch, 1);  // kept in the air
   GGameClock = 0;
+}
+
+TEST_F(PanelDrawTest, TheAirIconWarnsOfAFallTooFarToLand) {
+  CRuvak* s = Skater();
+  s->mPhysicsState = PHYS_AIR;
+  s->mLandingSlack = 300;
+  s->mFallDistance = 200 << 12;
+  auto quads = [] { return FrontCount(PRIM_TEX_QUAD); };
+  Frame();
+  const int low = quads();
+  s->mFallDistance = 400 << 12;
+  Frame();
+  EXPECT_EQ(quads(), low + 1);
+  Career_SetCheat(CHEAT_MOON, 1, 0);
+  Frame();
+  EXPECT_EQ(quads(), low);
+  Career_SetCheat(CHEAT_MOON, 0, 0);
 }
 
 // The reviewed picture: player 1's HUD with a score, the special meter filling, the timer, the
