@@ -114,9 +114,9 @@ CPanel::CPanel(CRuvak* owner)
       mBeepMark(600),
       mLetters{},
       mGoalObjects(0) {
-  // The first skater of MechList is player 1's panel; one made while another exists is the
-  // second (the per-frame physics keeps this up to date).
-  mPlayerNum = MechList ? 1 : 0;
+  // The first skater of MechList has panel number 0, the others 1; a new skater goes to the
+  // head of the list (the per-frame physics keeps the numbers up to date).
+  if (CRuvak* head = FirstSkater()) head->mPanel.mPlayerNum = 1;
   const bool one = GNumPlayers != 2;
   CopyStyle(&mTimerStyle, "time.fnt");
   mTimerStyle.SetRGB(128, 48, 48);

@@ -485,8 +485,9 @@ TEST_F(PanelTest, TheLandingFlashFollowsThePanelDisplayOption) {
 TEST_F(PanelTest, PlayerNumbersComeFromTheSkaterOrder) {
   CRuvak* first = Make(0);
   EXPECT_EQ(P(first).mPlayerNum, 0);
-  CRuvak* second = Make(1);
-  EXPECT_EQ(P(second).mPlayerNum, 1);
+  CRuvak* second = Make(1);  // the new head of MechList
+  EXPECT_EQ(P(second).mPlayerNum, 0);
+  EXPECT_EQ(P(first).mPlayerNum, 1);
   pCurrentSkater = first;
   Panel_SetPlayerNum(1);
   EXPECT_EQ(P(first).mPlayerNum, 1);
