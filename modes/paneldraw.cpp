@@ -45,6 +45,13 @@ CBmpImage* PanelStanceSprite;
 CBmpImage* PanelStanceSwitchSprite;
 CBmpImage* PanelAirSprite;
 CFont PanelTrickFont;
+namespace {
+// At exit the shared copy lets go of glyphs that belong to the loaded font (made after the
+// copy, so destroyed before it).
+struct STrickFontRelease {
+  ~STrickFontRelease() { Menu_ReleaseFontCopy(&PanelTrickFont); }
+} TrickFontRelease;
+}  // namespace
 int PanelDebugInfoOn;
 // Set by Panel_Init: a level's HUD that was never set up has nothing to free.
 int PanelInitialised;
