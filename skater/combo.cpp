@@ -1,9 +1,10 @@
 #include "skater/combo.h"
 
-#include "core/gamemain.h"
-#include "modes/panel.h"
 #include "skater/physics.h"
 #include "skater/ruvak.h"
+
+#include "core/gamemain.h"
+#include "modes/panel.h"
 
 // Combos go to the panel; the skater's side of opening and closing them is kept small.
 void StartCombo(CRuvak* skater) {
