@@ -19,12 +19,6 @@
 #include "platform/ddraw/ddraw.h"
 #include "platform/win32/window.h"
 
-#define QV_DEFAULT __attribute__((weak))
-
-QV_DEFAULT SGameFmv GameFmvTable[] = {{"\\INTRO.STR;1", "Intro"}};
-QV_DEFAULT int GameFmvCount = 1;
-QV_DEFAULT uint8_t GameFmvIndex = 0;
-
 HBINK BinkHandle = nullptr;
 IDirectDrawSurface7* pBinkSurface = nullptr;
 BINKSUMMARY BinkSummary;

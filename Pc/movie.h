@@ -52,12 +52,12 @@ bool PCMOVIE_IsMusicIdle();
 void PCMOVIE_SetMusicVolume(int left, int right);
 void PCMOVIE_PauseMusic(int on);
 
-// The front end's movie table: a console file name ("\INTRO.STR;1") and a title per row,
-// and the current movie. Until the front end's table is linked a one-row default (a weak
-// definition in Pc/movie.cpp) stands in for it.
+// The front end's movie table (frontend/gamefmv.cpp): a console file name ("\INTRO.STR;1"),
+// a title (null: not listed) and an unlock kind per row, and the current movie.
 struct SGameFmv {
   const char* fileName;
   const char* title;
+  int16_t kind;
 };
 extern SGameFmv GameFmvTable[];
 extern int GameFmvCount;

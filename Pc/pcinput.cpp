@@ -13,9 +13,6 @@
 
 #define QV_DEFAULT __attribute__((weak))
 QV_DEFAULT int GMenuPlayer = 0;
-QV_DEFAULT uint8_t GCursorShown = 0;
-QV_DEFAULT void Mouse_LoadCursors() { GCursorShown = 1; }
-QV_DEFAULT void Mouse_FreeCursors() { GCursorShown = 0; }
 
 SDXInput DXInput;
 SDXKeyboard DXKeyboard;
@@ -60,6 +57,8 @@ uint8_t PcInput_PadKind[2];
 char PcInput_TypedText[17];
 int32_t PcInput_TypedPos;
 
+POINT LastCursor = {0, 0};
+
 namespace {
 
 constexpr int kTypedChars = 16;
@@ -69,7 +68,6 @@ constexpr int kAxisThreshold = 500;
 int KeyPreset = 0;
 uint16_t InjectedBits = 0;
 int32_t LeftButton = 0;
-POINT LastCursor = {0, 0};
 DWORD FFTime = 0;
 bool JoystickAttempted = false;
 int CurrentKeyCode = 0;

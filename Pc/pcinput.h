@@ -63,8 +63,11 @@ void PcInput_TranslateKeyCode(int code);
 int PcInput_WaitForKey();
 int PcInput_TypedTextEquals(const char* text);
 
-// Services of the front end that the input layer uses. Until the module that owns one is
-// linked, a weak default in Pc/pcinput.cpp stands in for it (the owner's definition replaces it).
+// The system cursor position read last (screen coordinates), kept for the park editor's drag.
+extern POINT LastCursor;
+
+// Services of the front end that the input layer uses (frontend/mouse.cpp). Until the module
+// that owns GMenuPlayer is linked, a weak default in Pc/pcinput.cpp stands in for it.
 extern int GMenuPlayer;       // the front end's current menu player
 extern uint8_t GCursorShown;  // set while the menu cursor is shown
 void Mouse_LoadCursors();

@@ -414,7 +414,7 @@ int LoadDemo() {
     GLevelState = 9;
     return -1;
   }
-  SReplayHeader header;
+  SVideoHeader header;
   memcpy(&header, ReplayBuffers[0], sizeof(header));
   GVideoRestart.numSkaters = header.numSkaters;
   for (int i = 0; i < 2; i++) {
@@ -423,7 +423,7 @@ int LoadDemo() {
   }
   GVideoRestart.level = header.level;
   GVideoRestart.gameType = header.gameType;
-  GVideoRestart.highlight = header.highlight;
+  GVideoRestart.highlight = 0;
   GVideoRestart.frameCount = header.frameCount;
   GVideoRestart.levelWords[0] = header.levelWords[0];
   GVideoRestart.levelWords[1] = header.levelWords[1];
@@ -436,7 +436,15 @@ int LoadDemo() {
     GLevelState = 9;
     return -1;
   }
-  for (int i = 0; i < header.numSkaters; i++) VideoStreams[i] = ReplayBuffers[i];
+  for (int i = 0; i < header.numSkaters; i++) {
+    // Each stream is checked against its buffer before it is played.
+    if (!Video_AttachLoadedBlock(i, ReplayBuffers[i], REPLAY_BUFFER_SIZE)) {
+      GVInfo[0].pBlockStart = GVInfo[1].pBlockStart = nullptr;
+      Misc_ClearVideoRestart();
+      GLevelState = 9;
+      return -1;
+    }
+  }
   GVideoLoaded = 1;
   GVideoRestart.numSkaters = static_cast<int16_t>(-header.numSkaters);
   return 0;
@@ -468,7 +476,7 @@ void Video_Startup() {
     CRuvak* s = GSkaters[i];
     if (!s) continue;
     Video_Start(s, 1, 1, 0x7FFFFFFF);
-    QASSERT(VideoStreams[i], "No block for video info");
+    QASSERT(GVInfo[i].pBlockStart, "No block for video info");
   }
 }
 
@@ -488,9 +496,8 @@ int SetupLevelMM() {
     }
     int level = GLevel >= 0 && GLevel < CAREER_LEVELS ? GLevel : 0;
     SCharacterProgress* progress = Career_GetProgress(GSkaterManager.GetCurrentSkater());
-    progress->goalFlags[level] = GLevelGoalsDone;
-    GLevelWords[0] = progress->levelWords[level][0];
-    GLevelWords[1] = progress->levelWords[level][1];
+    GLevelWords[0] = progress->moneyPickups[level][0];
+    GLevelWords[1] = progress->moneyPickups[level][1];
     Log_Printf("Getting video MM from career %lx,%lx\n", (unsigned long)GLevelWords[0],
                (unsigned long)GLevelWords[1]);
   } else {

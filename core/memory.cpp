@@ -88,7 +88,7 @@ inline void Unlink(int heap, MemBlock* lower, MemBlock* block) {
 // Marks a block as heap 1's, counts it, fills it and hands out its data.
 void* HandOut(MemBlock* block, uint32_t size) {
   SetHeader(block, block->size(), 1);
-  memset(&block->next, 0x33, sizeof(block->next));
+  memset(static_cast<void*>(&block->next), 0x33, sizeof(block->next));
   MemBytesInUse[1] += static_cast<int32_t>(block->size() + kHeader);
   UpdateLowFlag();
   memset(block->data(), 0x33, size);

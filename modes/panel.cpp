@@ -36,7 +36,6 @@ __attribute__((weak)) void Career_AwardGoalOfType(int) {}
 __attribute__((weak)) void Career_TrickGapLanded(int) {}
 __attribute__((weak)) void Video_StartHighlight(CRuvak*) {}
 __attribute__((weak)) void Video_EndHighlight(CRuvak*, int) {}
-__attribute__((weak)) int32_t GPanelDisplayOn = 1;
 
 namespace {
 
@@ -409,7 +408,7 @@ int Panel_CollectLetter(int n) {
   return 1;
 }
 
-void Panel_CollectGoalObject() {
+void Panel_CollectGoalObject(int) {
   if (GGameType != kGameCareer) return;
   const int goal = Career_FindGoalOfType(4);
   const SLevelInfo* level = CurrentLevel();

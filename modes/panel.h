@@ -110,9 +110,6 @@ class CPanel {
 void Panel_SetPlayerNum(int player);
 extern int PanelPlayerNum;
 
-// The panel display option (a career-block option): the combo value and trick text are shown.
-extern int32_t GPanelDisplayOn;
-
 // Shared counters of the HUD: the letter and tape flashes.
 extern int PanelLetterFlash;
 extern int PanelTapeFlash;
@@ -132,7 +129,8 @@ void Panel_LandCombo(CRuvak* skater);
 void Panel_Bail(CRuvak* skater);
 // A letter of SKATE (0-4) collected; 1 once all five are.
 int Panel_CollectLetter(int n);
-void Panel_CollectGoalObject();
+// One goal object collected (the script's operand word is not used).
+void Panel_CollectGoalObject(int word = 0);
 // The offset of messages and level texts in a viewport layout.
 void Panel_GetViewportOffset(int layout, int* x, int* y);
 

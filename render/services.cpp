@@ -6,5 +6,4 @@
 #define QV_DEFAULT __attribute__((weak))
 
 QV_DEFAULT int GNumPlayers = 1;
-QV_DEFAULT void Mouse_DrawCursor() {}
 

@@ -1,5 +1,7 @@
 #include "skater/combo.h"
 
+#include "Pc/log.h"
+#include "core/gameservices.h"
 #include "skater/physics.h"
 #include "skater/ruvak.h"
 
@@ -52,3 +54,14 @@ int StartBail(CRuvak* skater, int, int value) {
 // No balance points are scored yet; a manual just ends.
 void AddBalancePoints(CRuvak*) {}
 void CRuvak::EndManual() { mManual = 0; }
+
+// The list of level items ridden in a combo; landing credits them.
+QV_WEAK void CRuvak::AddTrickItem(CItem* item) {
+  QASSERT(item, "Adding NULL pItem to trick item list");
+  if (!item) return;
+  const int used = mTrickItemCount < 40 ? mTrickItemCount : 40;
+  for (int i = 0; i < used; i++)
+    if (mTrickItems[i] == item) return;
+  mTrickItems[mTrickItemCount % 40] = item;
+  mTrickItemCount++;
+}

@@ -78,6 +78,18 @@ bool SkaterLine(const CVector& start, const CVector& end, SCollisionLine* line, 
   return line->hitItem != nullptr && line->hitFace != nullptr;
 }
 
+bool Held(const CRuvak* s, int button) { return s->mPad && s->mPad->buttons[button].held; }
+
+void RebuildFromUp(CRuvak* s) {
+  s->mSide = Cross(s->mForward, s->mUp);
+  M3dUtils_ShrinkVector(&s->mSide);
+  s->mForward = Cross(s->mUp, s->mSide);
+  M3dUtils_ShrinkVector(&s->mForward);
+  s->MatrixFromAxes();
+}
+
+void StepOnto(CRuvak* s, const SCollisionLine& line) { SetPos(s, line.hitPoint + Normal(line.hitNormal) * 30); }
+
 void Run(CRuvak* s, int anim, int first, int last, int hold) {
   // A skater whose model came without an animation table plays none.
   if (s->AnimCount() == 0) return;
@@ -104,8 +116,6 @@ bool AutoKick(const CRuvak* s) {
   return GPlayerAutoKick[player & 1] != 0;
 }
 
-bool Held(const CRuvak* s, int button) { return s->mPad && s->mPad->buttons[button].held; }
-
 // The upright counter follows the ground normal: counted up while it stays the same, reset
 // (with the new normal stored) when it changes.
 void TrackNormal(CRuvak* s, const int16_t n[3]) {
@@ -115,14 +125,6 @@ void TrackNormal(CRuvak* s, const int16_t n[3]) {
     s->mUprightCount = 0;
     memcpy(s->mSurfaceNormal, n, sizeof(s->mSurfaceNormal));
   }
-}
-
-void RebuildFromUp(CRuvak* s) {
-  s->mSide = Cross(s->mForward, s->mUp);
-  M3dUtils_ShrinkVector(&s->mSide);
-  s->mForward = Cross(s->mUp, s->mSide);
-  M3dUtils_ShrinkVector(&s->mForward);
-  s->MatrixFromAxes();
 }
 
 // A wall met by the ground movement: back to mOldPos, maybe a slam, then aligned to it.
@@ -140,11 +142,6 @@ void HitWall(CRuvak* s, const SCollisionLine& line, int32_t minSpeed) {
   }
   s->AlignToSurface(line.hitNormal, tilt);
   s->mTouchedSurface = 1;
-}
-
-// Steps onto a face met within 60 degrees or mostly facing up: hit point + normal x 30.
-void StepOnto(CRuvak* s, const SCollisionLine& line) {
-  SetPos(s, line.hitPoint + Normal(line.hitNormal) * 30);
 }
 
 // Step 10 of the ground step: the line the skater moved along this frame.
@@ -270,6 +267,11 @@ void GroundProbe(CRuvak* s, bool vert) {
       // Over a crest: the new face falls away in front of the skater.
       s->LeaveGround();
     }
+    if (!vert) {
+      // The item under the board joins this combo's ridden items.
+      if (!s->mManual) s->mTrickItemCount = 0;
+      if (line.hitItem) s->AddTrickItem(line.hitItem);
+    }
   } else if (f.rideable) {
     s->LeaveGround();
   }
@@ -384,10 +386,7 @@ void DoPhysicsOnGround(CRuvak* s) {
   if (s->mScriptSpinTurns || s->mSpinInput || s->mSpinLock) s->mCarveCounter = 0;
 
   int32_t t = s->mTurnRate >> 12;
-  if (vert) {
-    const int spins = s->mOllieCount;
-    t = t * (s->GetStat(STAT_SPIN) + 300) * 25 / 10000 * (100 - 9 * spins) / 100;
-  }
+  if (vert) t = Skater_SpinTurn(s, t);
   s->mCarveAmount = 0;
   if (s->mCarveCounter) {
     if (t == 0) {
@@ -756,7 +755,8 @@ void CRuvak::UpdateManualBalance() {
 
 void CRuvak::PlayLeanSlideSound() {
   if (mLeanSlidePlayed || !mCrouchTurn) return;
-  if (!(mAnim >= 6 && mAnim <= 10) || mFrame < mFrameCount - 1) return;
+  // The lean calls this at its full frame.
+  if (mAnim != 9 && mAnim != 10) return;
   const int32_t vx = mVelocity.x >> 12, vz = mVelocity.z >> 12;
   if (vx >= -1 && vx <= 1 && vz >= -1 && vz <= 1) return;
   SFX_Play(232, 8192, 0);

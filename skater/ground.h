@@ -57,6 +57,12 @@ CVector WithLength(const CVector& v, int32_t length);
 // A skater line query (jump-ramp faces count; with skipVert the vert faces don't); true on a hit.
 bool SkaterLine(const CVector& start, const CVector& end, SCollisionLine* line, bool skipVert = false,
                 bool reportTriggers = false);
+// Whether a button of the skater's pad is held.
+bool Held(const CRuvak* s, int button);
+// The side and facing axes rebuilt square to the up axis, then the matrix.
+void RebuildFromUp(CRuvak* s);
+// Onto a face that a line met: the hit point + normal x 30.
+void StepOnto(CRuvak* s, const SCollisionLine& line);
 // Runs an animation from its start at full speed.
 void Run(CRuvak* s, int anim, int first = 0, int last = -1, int hold = -1);
 }  // namespace skaterphys

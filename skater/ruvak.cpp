@@ -226,9 +226,9 @@ void CRuvak::AI() {
   if (mGrindLock && GGameClock - mGrindLock > 10) mGrindLock = 0;
 
   const int player = mPlayer == 1 ? 1 : 0;
-  if (VideoMode[player] == 1 || VideoMode[player] == 2) {
-    QASSERT(VideoStreams[player], "GVInfo? has NULL pBlockStart");
-    if (VideoMode[player] == 1) {
+  if (GVInfo[player].VMode == 1 || GVInfo[player].VMode == 2) {
+    QASSERT(GVInfo[player].pBlockStart, "GVInfo? has NULL pBlockStart");
+    if (GVInfo[player].VMode == 1) {
       ApplyDisplayRotation(this);
       Video_RecordTick(this);
       UndoDisplayRotation(this);

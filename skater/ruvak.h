@@ -161,6 +161,8 @@ class CRuvak : public CSuper {
   void PlayLeanSlideSound();
   // Manuals end (combos, skater/combo.cpp).
   void EndManual();
+  // Remembers a level item ridden in this combo (skater/combo.cpp).
+  void AddTrickItem(CItem* item);
   // Steering, jumping and air (skater/air.cpp).
   void UpdateSteering();
   void HandleAnimEvents();
@@ -174,7 +176,16 @@ class CRuvak : public CSuper {
   void UpdateRailCatch();
   // Animation, display and sound (skater/skateranim.cpp).
   void UpdateStateSounds();
+  // The turn-lean animation, at the end of the steering.
+  void UpdateLean();
   void UpdateNollieStance();
+
+  // Pending stance flip and turn-around taken when an animation starts.
+  void ApplyPendingTurns();
+  // No release of the running trick's button since the trick started.
+  bool IsTrickButtonHeld();
+  // The gap of the rail ridden into a handplant.
+  void AwardRailGap();
 
   // Whether the skater rides against its natural stance.
   bool RidesSwitch() const;
@@ -199,6 +210,23 @@ class CRuvak : public CSuper {
   const uint8_t* mScriptReturn;
   int32_t mQueuedGrindTrick;
   int32_t mQueuedGroundTrick;
+  // More of the script state: the balance step (timer in GFrameTicksScaled units, the limit
+  // a lip or handplant may last, the points a grind or manual adds each frame), the bail kind
+  // of a lost rail or a mid-trick catch, the frames before the animation's end in which a
+  // trick may still be landed, the rail flip (+1 / -1) and sound variant, and the switch that
+  // logs lip sounds.
+  int32_t mBalanceTimer;
+  int32_t mBalanceLimit;
+  int32_t mBalancePoints;
+  int32_t mRailBailKind;
+  int32_t mLandingWindow;
+  int32_t mRailFlip;
+  int32_t mRailSoundVariant;
+  int32_t mLipSoundLog;
+  int32_t mAnimCountdown;  // frames before the next animation change may start
+  int32_t mImpactGuard;    // while set a hard impact does not bail
+  CVector mPlantPos;       // where a handplant holds the skater
+  // Grind flags: bit n of mGrindFlags is grind flag n (1-7) that trick scripts branch on.
 
   int16_t mGravityPercent;
   int16_t mBoardBonus[NUM_STATS];
@@ -214,6 +242,17 @@ class CRuvak : public CSuper {
   int32_t mTrickPressTime;
 
   uint32_t mGrindFlags;
+  // The rail catch (skater/rail.cpp) and the rail being ground.
+  int32_t mRailCandidate;        // a rail point was found this frame
+  int32_t mCurrentRail;          // start node of the rail
+  CVector mRailCatchPoint;
+  int32_t mCurrentRailSegemnt;   // start node of the segment
+  int32_t mRailKind;             // rail kind of the segment
+  CVector mRailDirection;        // travel direction along the rail (4096 = 1.0)
+  int32_t mRailSign;             // travel sign: +1 toward the segment's end node, -1 back
+  int32_t mRailBestWeight;
+  int32_t mLastLeftRail;         // start node of the rail left last (for the re-catch lock)
+  int32_t mLedgeSide;            // 0 free rail, 1 or 2 the side a ledge is on
 
   CDust mDust;
 
@@ -235,7 +274,9 @@ class CRuvak : public CSuper {
   int32_t mScriptSpinTurns;
   int32_t mScriptSpinAngle;
   int32_t mScriptSpinRate;
-  int32_t mSpinMomentum[3];
+  int32_t mSpinMomentum[3];  // the turned amount per axis (x, y, z)
+  int32_t mSpinRemaining[3];  // script spin momentum still to turn per axis
+  int32_t mSpinRate[3];       // its rate per axis, angle units a nominal frame
   int32_t mTurnLock[2];  // the two turn-lock flags of TryTurnAround
 
   int mSkaterId;       // roster row, 0-16
@@ -344,6 +385,9 @@ class CRuvak : public CSuper {
   int32_t mOllieCount;
   int32_t mHalfTurns;
   CGameObject* mLastHitter;
+  // Level items ridden in this combo (slots reused modulo 40; the count keeps growing).
+  CItem* mTrickItems[40];
+  int32_t mTrickItemCount;
 
   // Looping voices: wall ride, grind, roll, wind (-1 for none).
   int32_t mVoices[4];

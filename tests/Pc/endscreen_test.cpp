@@ -98,7 +98,9 @@ void Hook(int frame) {
   LastFrame = frame;
   for (const Step& s : Script)
     if (s.frame == frame) {
+      // A click is the button's release: a step with the button pressed presses and releases.
       Mouse_SetPosition(s.x * ScreenWidth / 512, s.y * ScreenHeight / 240, s.button);
+      if (s.button) Mouse_SetPosition(s.x * ScreenWidth / 512, s.y * ScreenHeight / 240, 0);
       if (s.exitRequest) MouseExitRequest = 1;
     }
 }
@@ -159,8 +161,8 @@ TEST_F(EndScreen, HoverBarsAndTheQuitButton) {
       {1, 480, 220, 0},  // area 0
       {2, 300, 10, 0},   // nothing
       {3, 20, 60, 0},    // area 1's top left corner
-      {4, 135, 88, 0},   // area 1's last pixel
-      {5, 136, 88, 0},   // just right of it
+      {4, 136, 88, 0},   // area 1's right edge, which counts as inside
+      {5, 137, 88, 0},   // just right of it
       {6, 300, 10, 1},   // a click outside
       {7, 300, 10, 0},
       {8, 20, 150, 0},   // area 3
@@ -231,7 +233,10 @@ TEST(EndScreenWeb, ClickOnAWebAreaOpensItsPageAndEndsTheProgram) {
         Db_Init(0, 0, 1);
         GCursorShown = 0;
         PcSys_DemoEndFrameHook = [](int frame) {
-          if (frame == 1) Mouse_SetPosition(60 * ScreenWidth / 512, 160 * ScreenHeight / 240, 1);
+          if (frame == 1) {
+            Mouse_SetPosition(60 * ScreenWidth / 512, 160 * ScreenHeight / 240, 1);
+            Mouse_SetPosition(60 * ScreenWidth / 512, 160 * ScreenHeight / 240, 0);
+          }
           if (frame > 5) _exit(3);  // the click did not end the program
         };
         PcSys_RunDemoEndScreen();

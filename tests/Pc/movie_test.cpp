@@ -55,12 +55,12 @@ bool IsBlack(uint16_t p) { return (p >> 11) <= 2 && ((p >> 5) & 63) <= 4 && (p &
 
 TEST_F(MovieTest, ConsoleNameOpensTheDatFileUpperCased) {
   Clip("intro.dat", 64, 32, 2, 30);
-  GameFmvIndex = 0;  // the table's row "\INTRO.STR;1"
-  EXPECT_STREQ(PCMOVIE_GetFMVName(0), "\\INTRO.STR;1");
+  GameFmvIndex = 2;  // the table's row "\INTRO.STR;1"
+  EXPECT_STREQ(PCMOVIE_GetFMVName(2), "\\INTRO.STR;1");
   PCMOVIE_StartFMV();
   ASSERT_NE(BinkHandle, nullptr);
   std::string log = Log();
-  EXPECT_NE(log.find("PCMOVIE_StartFMV: 0  \\INTRO.STR;1  Intro\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("PCMOVIE_StartFMV: 2  \\INTRO.STR;1  Intro\n"), std::string::npos) << log;
   EXPECT_NE(log.find("StartBinkMovie(\\INTRO.STR;1)  64x32  2 frames\n"), std::string::npos) << log;
   EXPECT_NE(log.find("CreateBinkSurface() \n"), std::string::npos);
   PCMOVIE_CloseFMV();
@@ -182,6 +182,7 @@ TEST_F(MovieTest, MissingOrCorruptFilesAreRefusedWithALogLine) {
 
 TEST_F(MovieTest, UpdateStepsTheMovieAndClosesItAtTheEnd) {
   Clip("intro.dat", 640, 480, 2, 100);
+  GameFmvIndex = 2;  // the intro
   PCMOVIE_StartFMV();
   ASSERT_NE(BinkHandle, nullptr);
   for (int i = 0; i < 500 && BinkHandle; i++) {

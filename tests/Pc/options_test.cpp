@@ -8,6 +8,8 @@
 
 #include "Pc/hostfile.h"
 #include "Pc/options.h"
+#include "core/init.h"
+#include "core/memory.h"
 #include "frontend/vidmenu.h"
 #include "parkeditor/editorglobal.h"
 #include "platform/win32/files.h"
@@ -205,14 +207,20 @@ TEST(ParkFiles, NamesSaveLoadAndList) {
   EXPECT_STREQ(check, "!skatepark.PRK");
 
   // Loading needs the park map in memory; a short file loads nothing.
-  std::vector<uint8_t> cells(PARK_CELL_BLOCK_SIZE, 0xEE);
-  uint8_t* rows[PARK_ROW_COUNT] = {cells.data()};
+  Mem_CreatePool();
+  Init_SplitHeaps(16);
+  ParkMapState = 0;
+  EditorGlobal_AllocMap();
+  CParkRow* rows = pParkMapRows;
+  pParkMapRows = nullptr;
+  uint8_t* cells = reinterpret_cast<uint8_t*>(static_cast<SParkCell*>(rows[0]));
+  memset(cells, 0xEE, PARK_CELL_BLOCK_SIZE);
   EXPECT_EQ(PcSys_LoadParkFile("Skatepark", 1, 1, nullptr), 0);
   pParkMapRows = rows;
   EXPECT_EQ(PcSys_LoadParkFile("plain", 1, 0, nullptr), 0);
   EXPECT_EQ(cells[0], 0xEE);
   EXPECT_EQ(PcSys_LoadParkFile("Skatepark", 1, 1, nullptr), 1);
-  EXPECT_TRUE(std::equal(park.begin(), park.end(), cells.begin()));
+  EXPECT_TRUE(std::equal(park.begin(), park.end(), cells));
   EXPECT_EQ(cells[PC_PARK_FILE_SIZE], 0xEE);
   EXPECT_STREQ(ParkName, "Skatepark");
   EXPECT_EQ(ParkIsEmpty, 0);
@@ -220,7 +228,8 @@ TEST(ParkFiles, NamesSaveLoadAndList) {
   // A park name never leaves the program folder.
   EXPECT_EQ(PcSys_SaveParkFile("..\\escape", 0, park.data(), 10), -1);
   EXPECT_EQ(PcSys_SaveParkFile("sub\\park", 0, park.data(), 10), -1);
-  pParkMapRows = nullptr;
+  EditorGlobal_ReleaseMap();
+  Mem_DestroyPool();
 
   char names[4 * PC_LIST_NAME_SIZE];
   char* pointers[4] = {};

@@ -78,7 +78,7 @@ TEST(PcInput, MenuMapsInjectedBitsAndTheMenuPlayer) {
   EXPECT_EQ(ActiveKeyMap, MenuKeyMap1);  // at program start
   PcInput_SetKeyPreset(1);
   EXPECT_EQ(PcInput_GetKeyPreset(), 1);
-  EXPECT_EQ(GCursorShown, 1);
+  EXPECT_EQ(GCursorShown, 0);  // no cursor pictures here, so no cursor
   Key(28, true);
   EXPECT_EQ(Frame(), 0x0040);
   Key(28, false);

@@ -356,7 +356,9 @@ TEST_F(SoundlibTest, SynthesisedSampleSoundsLoad) {
     Soundlib_LoadBank(bank);
     for (auto& e : SoundlibBanks[bank]) {
       if (e.id == -1) break;
-      if (e.name[0]) EXPECT_NE(e.slot, -1) << e.name;
+      if (e.name[0]) {
+        EXPECT_NE(e.slot, -1) << e.name;
+      }
     }
   }
   SSoundBankEntry* music = Entry(0, 157);

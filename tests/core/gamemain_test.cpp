@@ -185,7 +185,7 @@ int DemoFail;
 int DemoSource(const char* name, uint8_t* one, uint8_t* two) {
   DemoNames.push_back(name);
   if (DemoFail) return 1;
-  SReplayHeader header{};
+  SVideoHeader header{};
   header.numSkaters = static_cast<int16_t>(DemoSkaters);
   header.levelWords[0] = 0x1234;
   memset(one, 0, REPLAY_BUFFER_SIZE);
@@ -206,7 +206,7 @@ class DemoTest : public ::testing::Test {
   void Reset() {
     GVideoLoaded = 0;
     GLevelState = 0;
-    VideoStreams[0] = VideoStreams[1] = nullptr;
+    GVInfo[0] = GVInfo[1] = VInfo{};
   }
   qvtest::ScratchDir dir;
 };
@@ -223,7 +223,7 @@ TEST_F(DemoTest, SkaterCountFromTheFileIsCheckedBeforeItPicksStreams) {
     EXPECT_EQ(LoadDemo(), c.result) << c.skaters;
     EXPECT_EQ(GLevelState, c.state) << c.skaters;
     EXPECT_EQ(GVideoLoaded, c.loaded) << c.skaters;
-    EXPECT_EQ((VideoStreams[0] != nullptr) + (VideoStreams[1] != nullptr), c.streams) << c.skaters;
+    EXPECT_EQ((GVInfo[0].pBlockStart != nullptr) + (GVInfo[1].pBlockStart != nullptr), c.streams) << c.skaters;
     if (c.result == 0) {
       EXPECT_EQ(GVideoRestart.numSkaters, -c.skaters);
       EXPECT_EQ(GVideoRestart.levelWords[0], 0x1234u);

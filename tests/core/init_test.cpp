@@ -74,11 +74,11 @@ TEST_F(InitTest, WithoutProtectedObjectsTheTeardownLeavesNoObjectAndNoPoolBlock)
   Init_Cleanup(CLEANUP_SOFT);
   EXPECT_NE(GHudPictures[0], nullptr);
   EXPECT_NE(GPlayerCustomSkaters[0], nullptr);
-  EXPECT_NE(VideoStreams[0], nullptr);
+  EXPECT_NE(GVInfo[0].pBlockStart, nullptr);
   Init_Cleanup(CLEANUP_HARD);
   EXPECT_EQ(GHudPictures[2], nullptr);
   EXPECT_EQ(GPlayerCustomSkaters[1], nullptr);
-  EXPECT_EQ(VideoStreams[0], nullptr);
+  EXPECT_EQ(GVInfo[0].pBlockStart, nullptr);
   EXPECT_EQ(ObjectList_Count(MechList) + ObjectList_Count(CameraList) + ObjectList_Count(SuspendedList), 0);
   EXPECT_EQ(Mem_GetFreeBytes(1), freeBefore);
   EXPECT_EQ(Log().find("ASSERT!"), std::string::npos);

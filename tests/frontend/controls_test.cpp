@@ -128,9 +128,13 @@ TEST_F(ControlsTest, AKeyPicksItsCellAndEntersItOnceOnTheNextFrame) {
   int entered = 0;
   for (int frame = 0; frame < 5; frame++) {
     Pad_Update();
-    if (frame == 0) EXPECT_FALSE(Pressed(0, PAD_CROSS));
+    if (frame == 0) {
+      EXPECT_FALSE(Pressed(0, PAD_CROSS));
+    }
     name.HandleInput(Menu_GetDirection(0));
-    if (frame == 0) EXPECT_EQ(name.grid->GetHighlightedId(), 'J');
+    if (frame == 0) {
+      EXPECT_EQ(name.grid->GetHighlightedId(), 'J');
+    }
     entered = name.length;
   }
   EXPECT_STREQ(name.GetName(), "XJ");

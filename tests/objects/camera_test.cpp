@@ -213,18 +213,18 @@ TEST_F(CameraTest, HeatIntroWithCrossHeldFinishesAfter22Frames) {
   c->StartHeatIntro();
   EXPECT_TRUE(c->InHeatIntro());
   EXPECT_STREQ(GContest.mCaption, "Marseille France - HEAT 3");
-  VideoMode[0] = 0;
+  GVInfo[0].VMode = 0;
   Pads[0].buttons[PAD_CROSS].held = 1;
   for (int i = 0; i < 22; i++) {
     UpdateObjectList(&CameraList);
     ASSERT_TRUE(c->InHeatIntro()) << i;
     EXPECT_EQ(c->mIntroFrame, 6u * (i + 1));
   }
-  EXPECT_EQ(VideoMode[0], 0);
+  EXPECT_EQ(GVInfo[0].VMode, 0);
   UpdateObjectList(&CameraList);
   EXPECT_FALSE(c->InHeatIntro());
   EXPECT_EQ(c->mMode, CAM_MODE_FOLLOW);
-  EXPECT_EQ(VideoMode[0], 1);  // the run is recorded from here
+  EXPECT_EQ(GVInfo[0].VMode, 1);  // the run is recorded from here
   Pads[0].buttons[PAD_CROSS].held = 0;
 }
 

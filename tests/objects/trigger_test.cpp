@@ -293,7 +293,7 @@ TEST_F(TrigTest, ParsingCreatesObjectsEntriesAndRestartPoints) {
   EXPECT_EQ(pickUp->mNode, 5);
   EXPECT_EQ(pickUp->mKind, 4);
   EXPECT_EQ(pickUp->mFlags, POWERUP_DROP);
-  EXPECT_EQ(pickUp->mLife, 300);
+  EXPECT_EQ(pickUp->mLife, 1);  // a letter outside a career game counts as gained: it vanishes at once
   EXPECT_EQ(pickUp->mHasLinkNode, 1);
   EXPECT_EQ(pickUp->mLinkNode, 5);
   EXPECT_EQ(Members(SuspendedList).size(), 1u);

@@ -11,22 +11,22 @@ TEST_F(SkaterTest, PlaybackDrivesTheSkaterInsteadOfThePhysics) {
   Place(s, U(10, -30, 10));
   s->mVelocity = U(0, 0, 2);
   uint8_t block[64] = {};
-  VideoStreams[0] = block;
-  VideoMode[0] = 2;
+  GVInfo[0].pBlockStart = block;
+  GVInfo[0].VMode = 2;
   s->AI();
   EXPECT_EQ(s->mPos[2], 10 * 4096);
   // Recording lets the physics run.
-  VideoMode[0] = 1;
+  GVInfo[0].VMode = 1;
   s->AI();
   EXPECT_EQ(s->mPos[2], 12 * 4096);
   EXPECT_EQ(Log().find("NULL pBlockStart"), std::string::npos);
   // A recording without its block asserts and plays on.
-  VideoStreams[0] = nullptr;
+  GVInfo[0].pBlockStart = nullptr;
   const int32_t v = s->mVelocity.z;  // less the rolling friction of the first frame
   s->AI();
   EXPECT_EQ(s->mPos[2], 12 * 4096 + v);
   EXPECT_NE(Log().find("GVInfo? has NULL pBlockStart"), std::string::npos);
-  VideoMode[0] = 0;
+  GVInfo[0].VMode = 0;
 }
 
 TEST_F(SkaterTest, JumpAndGrindLocksClearAfterTenTimeUnits) {

@@ -4,6 +4,7 @@
 
 #include "Pc/geom.h"
 #include "render/m3dcolij.h"
+#include "skater/air.h"
 #include "tests/skater/skater_fixture.h"
 
 namespace skatertest {
@@ -216,7 +217,9 @@ TEST_F(GroundTest, ManualBalanceTipsOverAndBails) {
     s->UpdateManualBalance();
     EXPECT_EQ(s->mBailing != 0, c.bails) << c.angle;
     EXPECT_EQ(s->mManual == 0, c.ends) << c.angle;
-    if (c.bails || c.ends) EXPECT_EQ(s->mManualBalance[0], 0);
+    if (c.bails || c.ends) {
+      EXPECT_EQ(s->mManualBalance[0], 0);
+    }
     SetPhysicsState(s, PHYS_GROUND);
   }
 }
@@ -239,6 +242,47 @@ TEST_F(GroundTest, ManualBalanceAnswersThePad) {
   s->UpdateManualBalance();
   EXPECT_EQ(s->mManualBalance[0], 0);
   GCheatPerfectBalance = 0;
+}
+
+}  // namespace skatertest
+
+namespace skatertest {
+
+TEST_F(GroundTest, TheItemUnderTheBoardJoinsTheCombosRiddenItems) {
+  Place(s, U(100, -30, 100));
+  s->mVelocity = U(0, 0, 5);
+  Frames(3);
+  ASSERT_EQ(s->mTrickItemCount, 1);
+  CItem* floor = s->mTrickItems[0];
+  ASSERT_NE(floor, nullptr);
+  // Rolling on, the list restarts each frame; during a manual it keeps what was ridden.
+  s->mTrickItems[0] = nullptr;
+  s->mTrickItemCount = 0;
+  Frames(1);
+  EXPECT_EQ(s->mTrickItemCount, 1);
+  EXPECT_EQ(s->mTrickItems[0], floor);
+  // An item is counted once; the 41st distinct item takes the first slot.
+  s->AddTrickItem(floor);
+  EXPECT_EQ(s->mTrickItemCount, 1);
+  // Only the pointers are kept: stand-ins for forty more items do.
+  auto other = [](int i) { return reinterpret_cast<CItem*>(uintptr_t{0x10000} + 64 * uintptr_t(i)); };
+  for (int i = 0; i < 40; i++) s->AddTrickItem(other(i));
+  EXPECT_EQ(s->mTrickItemCount, 41);
+  EXPECT_EQ(s->mTrickItems[0], other(39));
+  s->AddTrickItem(nullptr);
+  EXPECT_NE(Log().find("Adding NULL pItem to trick item list"), std::string::npos);
+  EXPECT_EQ(s->mTrickItemCount, 41);
+}
+
+TEST_F(GroundTest, SpinsInVertAndTheAirSlowWithEachSpinDone) {
+  struct Case {
+    int ollieCount;
+    int32_t turn;
+  } cases[] = {{0, 160 * 350 * 25 / 10000}, {2, 160 * 350 * 25 / 10000 * 82 / 100}, {11, 140 * 1 / 100}, {15, 0}};
+  for (const Case& c : cases) {
+    s->mOllieCount = c.ollieCount;
+    EXPECT_EQ(Skater_SpinTurn(s, 160), c.turn) << c.ollieCount;
+  }
 }
 
 }  // namespace skatertest

@@ -332,11 +332,14 @@ TEST_F(PhysicsTest, RollingFrictionWithoutAutoKick) {
 
 TEST_F(PhysicsTest, TopSpeedRisesWhileCrouchedAndEasesBack) {
   CRuvak* s = Make(0);
-  s->mCrouch = 1;
+  // Holding jump crouches the skater; letting go stands it up.
+  Pads[0].buttons[PAD_CROSS].held = 1;
   MainPhysicsLoop(s);
+  EXPECT_EQ(s->mCrouch, 1);
   EXPECT_EQ(s->mTopSpeed, (50 + 220) * 184320 / 280);
-  s->mCrouch = 0;
+  Pads[0].buttons[PAD_CROSS].held = 0;
   MainPhysicsLoop(s);
+  EXPECT_EQ(s->mCrouch, 0);
   EXPECT_EQ(s->mTopSpeed, (50 + 220) * 184320 / 280 - 1);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "core/gamemain.h"
@@ -85,6 +86,28 @@ inline std::vector<uint8_t> ParkFile() {
   return psxw::Build(f);
 }
 
+// A level file of models, one item per model at the origin, in a 4 x 4 zone grid of 512-unit
+// cells over x, z 0..2048; fill (x, z) gives the items of each cell.
+inline std::vector<uint8_t> GridLevelFile(std::vector<psxw::Model> models, uint32_t checksumBase,
+                                          const std::function<std::vector<int32_t>(int, int)>& fill) {
+  psxw::File f;
+  for (size_t i = 0; i < models.size(); i++) {
+    models[i].checksum = checksumBase + uint32_t(i);
+    colijtest::FitBox(models[i]);
+    f.items.push_back(psxw::Item{0, 0, 0, 0, uint16_t(i)});
+  }
+  f.models = std::move(models);
+  psxw::ZoneGrid g;
+  g.minX = g.minZ = 0;
+  g.maxX = g.maxZ = 2048 << 12;
+  g.cellsX = g.cellsZ = 4;
+  g.cells.assign(4, std::vector<std::vector<int32_t>>(4));
+  for (int x = 0; x < 4; x++)
+    for (int z = 0; z < 4; z++) g.cells[z][x] = fill(x, z);
+  f.chunks.push_back(psxw::ZoneChunk(g));
+  return psxw::Build(f);
+}
+
 inline CVector U(int x, int y, int z) { return CVector{x * 4096, y * 4096, z * 4096}; }
 
 inline void Place(CRuvak* s, const CVector& p) {
@@ -120,7 +143,7 @@ class SkaterTest : public qvtest::SpoolTest {
     for (int c = 0; c <= 16; c++) Career_SetCheat(c, 0, 0);
     Career_Reset();
     memset(Pads, 0, sizeof(Pads));
-    VideoMode[0] = VideoMode[1] = 0;
+    GVInfo[0] = GVInfo[1] = VInfo{};
     GLevelTable[0].competition = 0;
     // The skaters' animations: 140 of 30 frames each, in a region of their own.
     std::vector<animw::Animation> anims(140);
@@ -138,6 +161,8 @@ class SkaterTest : public qvtest::SpoolTest {
     while (CameraList) delete CameraList;
     GSkaters[0] = GSkaters[1] = nullptr;
     ColijCameraOnly = 0;
+    // The level's zone grid points into the pool that goes with the test.
+    ZoneGrid = SZoneGrid{};
     memset(&Regions[kAnimRegion], 0, sizeof(SRegion));
     SpoolTest::TearDown();
   }
