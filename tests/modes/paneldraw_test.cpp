@@ -266,6 +266,28 @@ TEST_F(PanelDrawTest, TheAirIconWarnsOfAFallTooFarToLand) {
   Career_SetCheat(CHEAT_MOON, 0, 0);
 }
 
+TEST_F(PanelDrawTest, APlayedBackReplayShowsItsPromptsInPlaceOfTheCombo) {
+  CRuvak* s = Skater();
+  s->mPanel.AddTrick("KICKFLIP", 100, 0, 1, -1);
+  GGameType = 2;  // no timer
+  Frame();
+  const int live = FrontCount(PRIM_TEX_QUAD);
+  GVInfo[0].VMode = 2;
+  Frame();
+  const int played = FrontCount(PRIM_TEX_QUAD);
+  // The prompts' letters replace the combo, the trick text and the score's sprites.
+  EXPECT_NE(played, live);
+  GGameClock = 200;  // past the first 90 ticks: the prompts go
+  Frame();
+  EXPECT_LT(FrontCount(PRIM_TEX_QUAD), played);
+  GAttractMode = 1;  // nor in the attract-mode demo
+  GGameClock = 0;
+  Frame();
+  EXPECT_LT(FrontCount(PRIM_TEX_QUAD), played);
+  GAttractMode = 0;
+  GVInfo[0].VMode = 0;
+}
+
 // The reviewed picture: player 1's HUD with a score, the special meter filling, the timer, the
 // switch icon and a three-trick combo held on screen.
 class PanelGolden : public PanelDrawTest {};
