@@ -82,6 +82,8 @@ const SLayout kLayouts[8] = {
 };
 
 bool Playback() { return Video_IsPlayback(); }
+// The combo value and trick text follow the career block's copy of the panel display option.
+bool PanelShown() { return GCareer.panelDisplayOn != 0; }
 int PulseRed() { return (GameVblanks % 20) * 12; }
 
 // The GRAFFITI side colour of a panel: blue for player 1, red for player 2.
@@ -208,7 +210,7 @@ void DrawAirIcon(CRuvak* s, int x, int y) {
 
 void DrawCombo(CRuvak* s, int x, int y) {
   CPanel& p = s->mPanel;
-  if (!GPanelDisplayOn) return;
+  if (!PanelShown()) return;
   int e = 0;
   int32_t base = 0;
   if (p.mTrickCount > 0) {
@@ -252,7 +254,7 @@ void DrawCombo(CRuvak* s, int x, int y) {
 
 void DrawTrickText(CRuvak* s, int x, int y) {
   CPanel& p = s->mPanel;
-  if (!GPanelDisplayOn || Playback() || !p.mCurrentEffect) return;
+  if (!PanelShown() || Playback() || !p.mCurrentEffect) return;
   CFont& style = p.mTrickStyle;
   int r = 128, g = 128, b = 128;
   if (GGameType == kGameGraffiti) SideColour(p, &r, &g, &b);

@@ -22,6 +22,7 @@ class PanelDrawTest : public hudtest::HudTest {
     GLayout = 0;
     GameVblanks = 0;
     GPanelDisplayOn = 1;
+    Career_BackupOptions();
     Panel_Init();
     ScorePanelImage = new CBmpImage("scorep.bmp", 1, 64, 64);
     SpecialBarImage = new CBmpImage("spec_bar.bmp", 1, 64, 64);
@@ -117,6 +118,7 @@ TEST_F(PanelDrawTest, ALandingFlashesTheComboThenTheTotalDrains) {
 TEST_F(PanelDrawTest, WithThePanelDisplayOffNoComboIsShownButTheScoreStillGrows) {
   CRuvak* s = Skater();
   GPanelDisplayOn = 0;
+  Career_BackupOptions();
   s->mPanel.AddTrick("KICKFLIP", 100, 0, 1, -1);
   Frame();
   EXPECT_EQ(s->mPanel.mShownCombo, 0);
