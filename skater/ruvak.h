@@ -432,8 +432,7 @@ class CRuvak : public CSuper {
   int32_t mRemote;
 
   // Scoring and the two-player games (the panel and the game modes own their meaning).
-  int32_t mScore;
-  int32_t mPendingPoints;
+  // (the score and the points still to count into it are the panel's.)
   int32_t mPendingFlag;
   int32_t mGraffitiCount;
   int32_t mTagValue;
