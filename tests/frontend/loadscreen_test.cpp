@@ -110,7 +110,9 @@ TEST_F(LoadScreenTest, EachGameShowsItsPictureAndRulesAndStartsItsBar) {
     EXPECT_EQ(GLoadBar.x, 256 - 105);
     EXPECT_EQ(GLoadBar.y, 200);
     EXPECT_EQ(GLoadBar.height, 3);
-    if (c.logged) EXPECT_TRUE(Logged(c.logged)) << c.logged;
+    if (c.logged) {
+      EXPECT_TRUE(Logged(c.logged)) << c.logged;
+    }
   }
   // The fonts loaded for the text are unloaded again; one that was loaded before stays.
   EXPECT_FALSE(FontTools_IsLoaded("q9font1.fnt"));
