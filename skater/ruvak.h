@@ -179,6 +179,15 @@ class CRuvak : public CSuper {
   // The turn-lean animation, at the end of the steering.
   void UpdateLean();
   void UpdateNollieStance();
+  // Starts an animation (missing arguments: from frame 0 to the last, no hold frame) after
+  // the turns that trick scripts left pending, at full speed.
+  void RunAnim(int anim, int first = 0, int last = -1, int hold = -1);
+  void ApplyPendingTurns();
+  // The animation that follows the current one (crouch, stand up, the end of each animation
+  // and the award of a manual's pose); part of HandleAnimEvents.
+  void UpdateAnimTransitions();
+  // Whether the running animation is over: finished and not holding at its hold frame.
+  bool AnimOver() const { return mFinished && !(mAnimHold > 0 && mFrame == mAnimHold); }
 
   // Whether the skater rides against its natural stance.
   bool RidesSwitch() const;
@@ -424,6 +433,19 @@ class CRuvak : public CSuper {
   int32_t mScoredGap;          // a gap was awarded
   int32_t mHorseRunTimer;      // HORSE: the run timer
   int32_t mScriptSettings[2];  // set by trigger commands 163 and 177; nothing reads them
+
+  // --- animation, display and sound (skater/skateranim.cpp) ---
+  int32_t mAnimHold;          // hold frame of the running animation (0 or less: none)
+  int32_t mNollieState;       // the ground state the nollie flags have been kept in
+  int32_t mNollieStateFrames; // frames in it
+  SMatrix mDisplayMatrix;     // matrix and position saved around drawing
+  CVector mDisplayPos;
+  int32_t mDisplaySaved;
+  int32_t mRollTerrain;       // terrain of the playing roll voice
+  int32_t mRollVolumePercent;
+  int32_t mRollPitchPercent;
+  int32_t mWindVolume;
+  int32_t mLastPitch;
 };
 
 // The shadow records of the one-player skater.

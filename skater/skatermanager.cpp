@@ -52,8 +52,6 @@ int Get_Custom_Skater(int n) {
   return 0;
 }
 
-// No model parts are loaded yet: every part sits in its own id's place.
-int GetPartIndex(CRuvak*, int partId) { return partId; }
 
 namespace {
 // One deck set shared by every roster row until the roster holds its own: ratings rise with
