@@ -405,14 +405,19 @@ void ApplyWeight(CSuper* object, int percent, int undo) {
 
 // --- pad rumble ---
 
-void VibratePad(CRuvak* s, int frames, int motor, int power) {
-  if (!s) return;
+int Skater_RumblePad(const CRuvak* s) {
+  if (!s) return -1;
   int player = s->mPlayer;
   // HORSE: one skater serves both players; the rumble goes to the one whose turn it is.
   if (GGameType == kGameHorse) player ^= GHorsePlayer;
-  if (player < 0 || player > 1) return;
-  if (!GPlayerVibration[player] || Video_IsPlayback()) return;
-  Pad_SetMotor(player, frames, motor, power);
+  if (player < 0 || player > 1) return -1;
+  if (!GPlayerVibration[player] || Video_IsPlayback()) return -1;
+  return player;
+}
+
+void VibratePad(CRuvak* s, int frames, int motor, int power) {
+  const int pad = Skater_RumblePad(s);
+  if (pad >= 0) Pad_SetMotor(pad, frames, motor, power);
 }
 
 // --- state sounds ---

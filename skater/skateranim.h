@@ -12,6 +12,8 @@ extern int32_t GPlayerVibration[2];
 // A pad rumble for the player whose turn it is; nothing with the player's vibration off or
 // while a replay plays back.
 void VibratePad(CRuvak* skater, int frames, int motor, int power);
+// The pad a skater's rumble goes to, -1 for none.
+int Skater_RumblePad(const CRuvak* skater);
 
 // The model part index (0-18) drawn as animation part partId.
 int GetPartIndex(CRuvak* skater, int partId);
