@@ -11,8 +11,8 @@
 #include "platform/dsound/dsdevice.h"
 #include "skater/replay.h"
 #include "skater/skateranim.h"
+#include "tests/core/sfx_fixture.h"
 #include "tests/skater/skater_fixture.h"
-#include "tools/wavfile.h"
 
 namespace skatertest {
 
@@ -39,19 +39,7 @@ class AnimTest : public SkaterTest {
   void Hold(int button, bool held = true) { hold[button] = held; }
   // One frame of play with the held buttons, as the pad reader builds their records.
   void Frame() {
-    for (int b = 0; b < PAD_NUM_BUTTONS; b++) {
-      SPadButton& r = Pads[0].buttons[b];
-      if (hold[b]) {
-        r.pressed = r.held ? r.pressed : 1;
-        r.held = 1;
-        r.framesHeld++;
-        r.framesReleased = 0;
-      } else {
-        r.held = 0;
-        r.framesHeld = 0;
-        r.framesReleased++;
-      }
-    }
+    FeedPad(Pads[0], hold);
     MainPhysicsLoop(s);
     s->Animate();
     GGameClock += 2;
@@ -536,25 +524,17 @@ TEST_F(AnimTest, RumbleGoesToThePlayerWhoseTurnItIsWithVibrationOn) {
 
 // --- state sounds ---
 
-inline uint8_t* ReadTone(const char*, DWORD* size) {
-  std::vector<uint8_t> wav = wavfile::Pcm16(1, 22050, std::vector<int16_t>(2205, 1000));
-  uint8_t* image = new uint8_t[wav.size()];
-  memcpy(image, wav.data(), wav.size());
-  *size = static_cast<DWORD>(wav.size());
-  return image;
-}
-
 class SoundTest : public AnimTest {
  protected:
   static constexpr int kBank = 15;
   void SetUp() override {
     AnimTest::SetUp();
     const int ids[] = {0, 1, 7, 11, 15, 55, 61, 73, 206, 209, 211, 212};
-    Wav_ReadFile = ReadTone;
+    Wav_ReadFile = sfxtest::ReadTone;
     SSoundBankEntry* bank = SoundlibBanks[kBank];
     int n = 0;
     for (int id : ids) {
-      bank[n] = {id, 0.4f, 0, "", 1, -1};
+      bank[n] = {id, sfxtest::kFactor, 0, "", 1, -1};
       snprintf(bank[n].name, sizeof bank[n].name, "t%d", id);
       n++;
     }
@@ -614,7 +594,7 @@ TEST_F(SoundTest, EachStateHasItsLoopAndLeavingItStopsIt) {
   EXPECT_GT(start, 0);
   s->UpdateStateSounds();
   EXPECT_EQ(s->mWindVolume, start - start / 32);
-  EXPECT_EQ(Volume(7), Soundlib_Volume(s->mWindVolume, s->mWindVolume, 0.4f));
+  EXPECT_EQ(Volume(7), Soundlib_Volume(s->mWindVolume, s->mWindVolume, sfxtest::kFactor));
 
   s->mPhysicsState = PHYS_GROUND;
   s->mTerrain = 1;
@@ -649,7 +629,7 @@ TEST_F(SoundTest, TheRollFollowsTerrainAndSpeedAndStopsForABail) {
   // Speed 20 units a frame, at 40 % on this terrain.
   const int64_t k = s->GetStat(STAT_SPEED) + 500;
   const int32_t volume = static_cast<int32_t>(1280 * 0x1FA00 / (k * 184320 / 4480) * 40 / 100);
-  EXPECT_EQ(Volume(61), Soundlib_Volume(volume, volume, 0.4f));
+  EXPECT_EQ(Volume(61), Soundlib_Volume(volume, volume, sfxtest::kFactor));
   EXPECT_EQ(s->mLastPitch, 700 * 150 / 100);  // the lowest pitch, at 150 %
 
   // Another terrain: the old loop stops and the new one starts.
