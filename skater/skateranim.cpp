@@ -12,6 +12,7 @@
 #include "core/sfx.h"
 #include "core/spool.h"
 #include "frontend/front.h"
+#include "modes/career.h"
 #include "render/m3d.h"
 #include "render/model.h"
 #include "skater/combo.h"
