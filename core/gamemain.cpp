@@ -496,9 +496,8 @@ int SetupLevelMM() {
     }
     int level = GLevel >= 0 && GLevel < CAREER_LEVELS ? GLevel : 0;
     SCharacterProgress* progress = Career_GetProgress(GSkaterManager.GetCurrentSkater());
-    progress->goalFlags[level] = GLevelGoalsDone;
-    GLevelWords[0] = progress->levelWords[level][0];
-    GLevelWords[1] = progress->levelWords[level][1];
+    GLevelWords[0] = progress->moneyPickups[level][0];
+    GLevelWords[1] = progress->moneyPickups[level][1];
     Log_Printf("Getting video MM from career %lx,%lx\n", (unsigned long)GLevelWords[0],
                (unsigned long)GLevelWords[1]);
   } else {

@@ -11,7 +11,7 @@
 #include "skater/skatermanager.h"
 #include "skater/tricks.h"
 
-SCustomInfo GCustomInfo[CUSTOM_SLOTS];
+SCustomInfo (&GCustomInfo)[CUSTOM_SLOTS] = GCareer.customSkaters;
 CTextureSetDatabase* GBuildTexSetDb;
 const char* const CustomDefaultHometown = "Anytown";
 

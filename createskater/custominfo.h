@@ -54,8 +54,8 @@ static_assert(offsetof(SCustomInfo, bodyGroupVariants) == 44);
 static_assert(offsetof(SCustomInfo, textureSetIds) == 60);
 static_assert(offsetof(SCustomInfo, colours) == 88);
 
-// The four records. They stand here until the career block holds them.
-extern SCustomInfo GCustomInfo[CUSTOM_SLOTS];
+// The four records, held in the career block.
+extern SCustomInfo (&GCustomInfo)[CUSTOM_SLOTS];
 
 // {hue in degrees, saturation, value}; entry 0 is "none".
 extern const int32_t CustomColorTable[CUSTOM_COLOURS][3];

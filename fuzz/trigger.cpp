@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "core/init.h"
+#include "fuzz/trigfuzz.h"
 #include "core/memory.h"
 #include "objects/background.h"
 #include "objects/bit.h"
@@ -35,17 +36,9 @@ bool Runnable(const uint16_t* list) {
 
 // A fresh pool and empty lists for each input.
 void Reset() {
-  Mem_CreatePool();
-  Init_SplitHeaps(16);
-  for (CGameObject** list : {&BackgroundList, &BaddyList, &CameraList, &MechList, &EnvironmentalObjectList,
-                             &PowerUpList, &SuspendedList})
-    *list = nullptr;
-  TrickObList = nullptr;
+  qvfuzz::ResetLevelObjects();
   NonRenderedBitList = nullptr;  // the lights
   NumBits = 0;
-  BackgroundCount = 0;
-  Trig_ClearRestartPoints();
-  GRestartNode = 0xFFFF;
 }
 
 }  // namespace
@@ -53,9 +46,7 @@ void Reset() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 200000) return 0;
   Reset();
-  uint8_t* image = static_cast<uint8_t*>(Mem_Alloc(static_cast<int32_t>(size < 16 ? 16 : size), 0, 1, nullptr));
-  memcpy(image, data, size);
-  if (Trig_InstallImage(image, static_cast<int32_t>(size), "fuzz")) {
+  if (qvfuzz::InstallTrigInput(data, size)) {
     bool runnable = true;
     for (int n = 0; n < NumNodes; n++) {
       CVector p{};

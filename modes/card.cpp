@@ -11,8 +11,6 @@
 
 int (*Card_ReplaySource)(const char*, uint8_t*, uint8_t*);
 
-void MMU_InitCards() {}
-
 int Card_LoadReplayBuffersFromCD(uint8_t* player1, uint8_t* player2, const char* fileName) {
   if (Card_ReplaySource) return Card_ReplaySource(fileName, player1, player2);
   if (!FileIO_Exists(fileName)) return 1;

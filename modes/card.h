@@ -2,7 +2,8 @@
 #pragma once
 #include <cstdint>
 
-void MMU_InitCards();
+#include "modes/savefile.h"
+
 // Loads a replay file from the disc into the two replay buffers (24064 bytes each);
 // 0 on success, non-zero on error.
 int Card_LoadReplayBuffersFromCD(uint8_t* player1, uint8_t* player2, const char* fileName);

@@ -10,6 +10,8 @@ class CBackground : public CGameObject {
   // The model with that checksum in the track file (GTrackName); the second value is not used.
   CBackground(uint32_t modelChecksum, int unused);
   ~CBackground() override;
+  // Turns by the angular velocity (nothing wraps the angles).
+  void AI() override;
 
   int16_t mIndex;  // BackgroundCount when the object was made
 };

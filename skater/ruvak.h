@@ -182,12 +182,21 @@ class CRuvak : public CSuper {
   // Starts an animation (missing arguments: from frame 0 to the last, no hold frame) after
   // the turns that trick scripts left pending, at full speed.
   void RunAnim(int anim, int first = 0, int last = -1, int hold = -1);
-  void ApplyPendingTurns();
   // The animation that follows the current one (crouch, stand up, the end of each animation
   // and the award of a manual's pose); part of HandleAnimEvents.
   void UpdateAnimTransitions();
+  // The hold frame of the running animation, -1 for none. The animated object forgets it once
+  // it has turned back to it; the crouch is the one animation that holds, at frame 19.
+  int HoldFrame() const { return mNextFrame > 0 ? mNextFrame : (mNextFrame == 0 && mAnim == 8) ? 19 : -1; }
   // Whether the running animation is over: finished and not holding at its hold frame.
-  bool AnimOver() const { return mFinished && !(mAnimHold > 0 && mFrame == mAnimHold); }
+  bool AnimOver() const { return mFinished && !(HoldFrame() > 0 && mFrame == HoldFrame()); }
+
+  // Pending stance flip and turn-around taken when an animation starts.
+  void ApplyPendingTurns();
+  // No release of the running trick's button since the trick started.
+  bool IsTrickButtonHeld();
+  // The gap of the rail ridden into a handplant.
+  void AwardRailGap();
 
   // Whether the skater rides against its natural stance.
   bool RidesSwitch() const;
@@ -212,6 +221,23 @@ class CRuvak : public CSuper {
   const uint8_t* mScriptReturn;
   int32_t mQueuedGrindTrick;
   int32_t mQueuedGroundTrick;
+  // More of the script state: the balance step (timer in GFrameTicksScaled units, the limit
+  // a lip or handplant may last, the points a grind or manual adds each frame), the bail kind
+  // of a lost rail or a mid-trick catch, the frames before the animation's end in which a
+  // trick may still be landed, the rail flip (+1 / -1) and sound variant, and the switch that
+  // logs lip sounds.
+  int32_t mBalanceTimer;
+  int32_t mBalanceLimit;
+  int32_t mBalancePoints;
+  int32_t mRailBailKind;
+  int32_t mLandingWindow;
+  int32_t mRailFlip;
+  int32_t mRailSoundVariant;
+  int32_t mLipSoundLog;
+  int32_t mAnimCountdown;  // frames before the next animation change may start
+  int32_t mImpactGuard;    // while set a hard impact does not bail
+  CVector mPlantPos;       // where a handplant holds the skater
+  // Grind flags: bit n of mGrindFlags is grind flag n (1-7) that trick scripts branch on.
 
   int16_t mGravityPercent;
   int16_t mBoardBonus[NUM_STATS];
@@ -435,7 +461,6 @@ class CRuvak : public CSuper {
   int32_t mScriptSettings[2];  // set by trigger commands 163 and 177; nothing reads them
 
   // --- animation, display and sound (skater/skateranim.cpp) ---
-  int32_t mAnimHold;          // hold frame of the running animation (0 or less: none)
   int32_t mNollieState;       // the ground state the nollie flags have been kept in
   int32_t mNollieStateFrames; // frames in it
   SMatrix mDisplayMatrix;     // matrix and position saved around drawing

@@ -7,7 +7,6 @@
 #include "Pc/geom.h"
 #include "Pc/log.h"
 #include "core/gamemain.h"
-#include "core/gameservices.h"
 #include "core/pad.h"
 #include "core/sfx.h"
 #include "core/spool.h"
@@ -18,21 +17,10 @@
 #include "skater/combo.h"
 #include "skater/ground.h"
 #include "skater/ruvak.h"
+#include "skater/trickscript.h"
 #include "skater/video.h"
 
 using namespace skaterphys;
-
-// Until the options provide it: vibration on for both players.
-QV_WEAK int32_t GPlayerVibration[2] = {1, 1};
-// Until the grind provides it: the plain loop sound of every rail.
-QV_WEAK int Skater_RailSoundVariant(CRuvak*) { return 0; }
-// Until the trick scripts provide it.
-QV_WEAK int StepFrameTowards(int current, int target) {
-  if (current == target) return current;
-  const int gap = std::abs(target - current);
-  const int step = std::min(gap, gap > 12 ? 5 : gap < 4 ? 1 : 3);
-  return current + (target > current ? step : -step);
-}
 
 namespace {
 
@@ -129,13 +117,13 @@ void CRuvak::RunAnim(int anim, int first, int last, int hold) {
   // A skater whose model came without an animation table plays none.
   if (AnimCount() == 0) return;
   mSpeed = 0x10000;
-  mAnimHold = hold;
   mBalanceMode = 0;
   CSuper::RunAnim(anim, first, last, hold);
 }
 
 void CRuvak::ApplyPendingTurns() {
-  if (mAnim == 130 && mFrame > 15) {
+  // Past frame 15 the ground trick has turned the board round: once.
+  if (mAnim == 130 && mFrame > 15 && mR2GroundTrick) {
     mR2GroundTrick = 0;
     mDrawMode ^= SKATER_FLAG_STANCE;
   }
@@ -167,7 +155,7 @@ void CRuvak::UpdateAnimTransitions() {
   if (crouched && mAnim == 0) {
     RunAnim(8, 0, 26, kHoldFrame);
   } else if (!crouched && mAnim == 8) {
-    if (mAnimHold > 0)
+    if (HoldFrame() > 0)
       RunAnim(8, kHoldFrame, 0);
     else if (mFrame == 0)
       RunAnim(0);
@@ -219,11 +207,12 @@ void CRuvak::UpdateAnimTransitions() {
         RunAnim(8, kHoldFrame, 0);
       break;
     case 130:
-      mR2GroundTrick = 0;
+      // The next animation takes the trick's change of stance first.
       if (crouched)
         RunAnim(8, 0, 26, kHoldFrame);
       else
         RunAnim(0);
+      mR2GroundTrick = 0;
       break;
     case 162:
     case 163:
@@ -438,7 +427,7 @@ void CRuvak::UpdateStateSounds() {
 
   if (state == PHYS_RAIL) {
     if (grind == -1) {
-      const int sound = GrindSound(mRailKind, Skater_RailSoundVariant(this) != 0);
+      const int sound = GrindSound(mRailKind, mRailSoundVariant != 0);
       QASSERT(sound >= 0, "Unknown rail type");
       if (sound >= 0) grind = SFX_Play(sound, 8192, 0);
     }

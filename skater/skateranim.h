@@ -6,9 +6,6 @@
 class CRuvak;
 class CSuper;
 
-// Per player: the pad vibration option (non-zero on).
-extern int32_t GPlayerVibration[2];
-
 // A pad rumble for the player whose turn it is; nothing with the player's vibration off or
 // while a replay plays back.
 void VibratePad(CRuvak* skater, int frames, int motor, int power);
@@ -24,13 +21,6 @@ void OffsetModelParts(CRuvak* skater, int32_t offset);
 // weight), a negative percent (Kid mode, -120) scales by the other table and part 15 in height
 // too; undo scales back.
 void ApplyWeight(CSuper* object, int percent, int undo);
-
-// The next value of an animation frame that follows a moving target: unchanged when equal,
-// otherwise one step toward it of 5 when the gap exceeds 12, of 1 below 4, else of 3.
-int StepFrameTowards(int current, int target);
-
-// The grind's loop sound variant of the rail being ground (set by the grind).
-int Skater_RailSoundVariant(CRuvak* skater);
 
 // The board offset of the nollie stance.
 constexpr int32_t BOARD_OFFSET_NOLLIE = 250;

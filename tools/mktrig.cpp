@@ -94,10 +94,49 @@ std::vector<std::pair<std::string, trigw::File>> Seeds() {
   return seeds;
 }
 
+// The script words of an object record (which starts two bytes past a multiple of 4).
+std::vector<uint8_t> ScriptBytes(const trigw::Commands& script) {
+  std::vector<uint8_t> out(2, 0);
+  script.Emit(out);
+  return std::vector<uint8_t>(out.begin() + 2, out.end());
+}
+
+// Seeds of the scripted-object fuzz target: scripts with labels, conditionals, arithmetic,
+// waits, smoke jets, rain and sounds; and a car on a loop of road nodes.
+std::vector<std::pair<std::string, trigw::File>> ScriptSeeds() {
+  std::vector<std::pair<std::string, trigw::File>> seeds;
+  trigw::File f;
+  trigw::Node a = trigw::Object(203, {1, 2}, {100, -50, 300}, {1});
+  trigw::Commands s;
+  s.NoEnd();
+  s.W(0x4105).W(0x2120).W(0).W(5).W(0x4104).W(1).W(0x4110).W(0x2120).W(0).W(1);
+  s.W(0x4114).W(0x2120).W(0).W(9).W(0x4113).W(1).W(2).W(0x4120).W(0x4122).W(1).W(0x4120);
+  s.W(0x42A1).W(720).W(1005).W(90).W(90).W(90).W(3).W(0x4503).W(4).W(0x4508).W(3).W(2);
+  s.W(0x2140).W(0x2129).W(100).W(0x4200).S("c_taxi").W(0x4293).L(0x1234).W(0x4280).W(2);
+  s.W(0x4281).W(0x42B3).W(0).W(0x429F).W(0x4102).W(1).W(0x4100);
+  a.extra = ScriptBytes(s);
+  f.nodes.push_back(a);
+  f.nodes.push_back(trigw::CommandPoint(0x100, {0}, trigw::Commands().W(10)));
+  trigw::Node point = trigw::Point(1000, {0, 0, 0});
+  point.extra = ScriptBytes(trigw::Commands().NoEnd().W(0x4106).W(2).W(0x4107).W(0x4100));
+  f.nodes.push_back(point);
+  seeds.push_back({"script.trg", f});
+
+  trigw::File cars;
+  cars.nodes.push_back(trigw::Object(213, {1, 2}, {0, 0, 0}, {2}));
+  cars.nodes.push_back(trigw::Object(219, {1, 2}, {0, 0, 0}, {3}));
+  cars.nodes.push_back(trigw::Point(3, {0, 0, 0}, {3}));
+  cars.nodes.push_back(trigw::Point(3, {500, -20, 0}, {4}));
+  cars.nodes.push_back(trigw::Point(3, {500, 0, 800}, {2}));
+  seeds.push_back({"cars.trg", cars});
+  return seeds;
+}
+
 }  // namespace
 
 // Usage: mktrig sample <file>   the sample level's trigger file
 //        mktrig seeds <folder>  the trigger fuzz target's seed files
+//        mktrig scripts <folder>  the scripted-object fuzz target's seed files
 int main(int argc, char** argv) {
   if (argc < 3) {
     fprintf(stderr, "usage: mktrig sample <file> | mktrig seeds <folder>\n");
@@ -107,6 +146,11 @@ int main(int argc, char** argv) {
   if (what == "sample") return Save(argv[2], trigw::Build(SampleLevel())) ? 0 : 1;
   if (what == "seeds") {
     for (const auto& [name, file] : Seeds())
+      if (!Save(std::string(argv[2]) + "/" + name, trigw::Build(file))) return 1;
+    return 0;
+  }
+  if (what == "scripts") {
+    for (const auto& [name, file] : ScriptSeeds())
       if (!Save(std::string(argv[2]) + "/" + name, trigw::Build(file))) return 1;
     return 0;
   }

@@ -25,6 +25,7 @@ class CustomInfoTest : public ::testing::Test {
   CTextureSetDatabase* texSets = nullptr;
   CTrickDb* tricks = nullptr;
   uint32_t savedFlags = 0;
+  uint32_t savedRowFlags[NUM_SKATERS] = {};
 
   void SetUp() override {
     Mem_CreatePool();
@@ -32,7 +33,11 @@ class CustomInfoTest : public ::testing::Test {
     qvtest::WriteBytes("Demo.pkr", qvtest::BuildPackImage({{"data/", "cretex.bin",
                                                              qvcretex::Write(qvcretex::Sample())}}));
     FileIO_Init();
-    // The first roster row stands in for a custom-skater row.
+    // The first roster row stands in for the only custom-skater row.
+    for (int row = 0; row < NUM_SKATERS; row++) {
+      savedRowFlags[row] = GSkaterProfiles[row].flags;
+      GSkaterProfiles[row].flags &= ~2u;
+    }
     savedFlags = GSkaterProfiles[0].flags;
     GSkaterProfiles[0].flags |= 2;
     memset(GCustomInfo, 0x5A, sizeof(GCustomInfo));
@@ -42,7 +47,7 @@ class CustomInfoTest : public ::testing::Test {
   void TearDown() override {
     delete texSets;
     delete tricks;
-    GSkaterProfiles[0].flags = savedFlags;
+    for (int row = 0; row < NUM_SKATERS; row++) GSkaterProfiles[row].flags = savedRowFlags[row];
     Mem_DestroyPool();
   }
   std::string Log() { return qvtest::ReadFile("QVPCERR.LOG"); }

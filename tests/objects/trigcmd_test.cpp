@@ -369,14 +369,14 @@ TEST_F(TrigCmdTest, BoxCommandsKillAndHideWhatLiesInside) {
 }
 
 TEST_F(TrigCmdTest, CareerFlagsAndGoals) {
-  GLevel = 1;
+  GLevel = 0;  // the career has one level
   CRuvak* s = MakeSkater(0);
   s->mSkaterId = 3;
-  Career_GetProgress(3)->goals[1] = 1 << 10;
+  Career_GetProgress(3)->goals[0] = 1 << 10;
   CommandPoint(Commands().W(203).W(2).W(203).W(9).W(204).W(2).W(170).W(1).W(149).W(204).W(3).W(170).W(2).W(149)
                    .W(205).W(10).W(169).W(7).W(149).W(205).W(11).W(166).W(7).W(149));
   Run();
-  EXPECT_EQ(Career_GetProgress(3)->careerFlags[1], 1 << 2);
+  EXPECT_EQ(Career_GetProgress(3)->careerFlags[0], 1 << 2);
   EXPECT_TRUE(Logged("Illegal Flag (9)"));
   EXPECT_EQ(SuspendDistance, 1);
   EXPECT_EQ(M3dDepthBiasDefaults[1], 7);

@@ -66,8 +66,8 @@ class DynamicLogo : public ::testing::Test {
     f.models = {m};
     f.items = {psxw::Item{}};
     ASSERT_GE(qvtest::LoadPsxIntoRegion(psxw::Build(f), "boards"), 0);
-    GSkaterManager.mSkaters[0] = 0;  // both players on the roster's first row
-    GSkaterManager.mSkaters[1] = 0;
+    GSkaterManager.mSlots[0].skater = 0;  // both players on the roster's first row
+    GSkaterManager.mSlots[1].skater = 0;
     GNumPlayers = 1;
   }
   void TearDown() override {

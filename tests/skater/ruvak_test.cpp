@@ -127,7 +127,7 @@ TEST_F(SkaterTest, KillHidesTheSkaterOnce) {
 TEST_F(SkaterTest, LevelSetUpMakesOneSkaterPerPlayerBoundToItsModel) {
   // The two-player model and the part lists the set-up reads, in the resource pack.
   auto text = [](const std::string& t) { return std::vector<uint8_t>(t.begin(), t.end()); };
-  const std::string model = GSkaterProfiles[0].lowModels[0];
+  const std::string model = GSkaterProfiles[0].costumes[0].lowModel;
   qvtest::WriteBytes("Demo.pkr",
                      qvtest::BuildPackImage({{"data/", model + ".psx", SkaterModelFile(), RESCOMP_NONE},
                                              {"data/", "jl7anim.psh", text(psxw::PartsFile("jl7anim", {{"deck", "16"}})),

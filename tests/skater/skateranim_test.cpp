@@ -123,7 +123,7 @@ TEST_F(AnimTest, EachEndedAnimationLeadsToTheNext) {
     EXPECT_EQ(s->mAnim, c.next) << c.anim << " " << c.crouched;
     EXPECT_EQ(s->mFrame, c.first) << c.anim << " " << c.crouched;
     EXPECT_EQ(s->mEndFrame, c.end) << c.anim << " " << c.crouched;
-    EXPECT_EQ(s->mAnimHold, c.holdFrame) << c.anim << " " << c.crouched;
+    EXPECT_EQ(s->HoldFrame(), c.holdFrame) << c.anim << " " << c.crouched;
   }
   EXPECT_EQ(Count("ASSERT"), 0) << Log();
 }
@@ -217,7 +217,7 @@ TEST_F(AnimTest, LeansPickTheirSideAndCrouchedLeansFollow) {
   s->UpdateLean();
   EXPECT_EQ(s->mAnim, 8);
   EXPECT_EQ(s->mFrame, 19);
-  EXPECT_EQ(s->mAnimHold, 19);
+  EXPECT_EQ(s->HoldFrame(), 19);
   // Other animations are left alone.
   s->RunAnim(34);
   s->mLean = 100000;
@@ -529,7 +529,7 @@ class SoundTest : public AnimTest {
   static constexpr int kBank = 15;
   void SetUp() override {
     AnimTest::SetUp();
-    const int ids[] = {0, 1, 7, 11, 15, 55, 61, 73, 206, 209, 211, 212};
+    const int ids[] = {0, 1, 7, 11, 12, 15, 55, 61, 73, 206, 209, 211, 212};
     Wav_ReadFile = sfxtest::ReadTone;
     SSoundBankEntry* bank = SoundlibBanks[kBank];
     int n = 0;
@@ -614,6 +614,12 @@ TEST_F(SoundTest, TheGrindLoopGoesByRailKind) {
     EXPECT_EQ(Sound(s->mVoices[1]), sounds[kind]) << kind;
     StopLoopingSounds(s);
   }
+  // The rail's other sound.
+  s->mRailSoundVariant = 1;
+  s->mRailKind = 1;
+  s->UpdateStateSounds();
+  EXPECT_EQ(Sound(s->mVoices[1]), 12);
+  StopLoopingSounds(s);
   s->mRailKind = 6;
   s->UpdateStateSounds();
   EXPECT_EQ(s->mVoices[1], -1);
