@@ -179,6 +179,17 @@ class CRuvak : public CSuper {
   // The turn-lean animation, at the end of the steering.
   void UpdateLean();
   void UpdateNollieStance();
+  // Starts an animation (missing arguments: from frame 0 to the last, no hold frame) after
+  // the turns that trick scripts left pending, at full speed.
+  void RunAnim(int anim, int first = 0, int last = -1, int hold = -1);
+  // The animation that follows the current one (crouch, stand up, the end of each animation
+  // and the award of a manual's pose); part of HandleAnimEvents.
+  void UpdateAnimTransitions();
+  // The hold frame of the running animation, -1 for none. The animated object forgets it once
+  // it has turned back to it; the crouch is the one animation that holds, at frame 19.
+  int HoldFrame() const { return mNextFrame > 0 ? mNextFrame : (mNextFrame == 0 && mAnim == 8) ? 19 : -1; }
+  // Whether the running animation is over: finished and not holding at its hold frame.
+  bool AnimOver() const { return mFinished && !(HoldFrame() > 0 && mFrame == HoldFrame()); }
 
   // Pending stance flip and turn-around taken when an animation starts.
   void ApplyPendingTurns();
@@ -447,6 +458,18 @@ class CRuvak : public CSuper {
   int32_t mScoredGap;          // a gap was awarded
   int32_t mHorseRunTimer;      // HORSE: the run timer
   int32_t mScriptSettings[2];  // set by trigger commands 163 and 177; nothing reads them
+
+  // --- animation, display and sound (skater/skateranim.cpp) ---
+  int32_t mNollieState;       // the ground state the nollie flags have been kept in
+  int32_t mNollieStateFrames; // frames in it
+  SMatrix mDisplayMatrix;     // matrix and position saved around drawing
+  CVector mDisplayPos;
+  int32_t mDisplaySaved;
+  int32_t mRollTerrain;       // terrain of the playing roll voice
+  int32_t mRollVolumePercent;
+  int32_t mRollPitchPercent;
+  int32_t mWindVolume;
+  int32_t mLastPitch;
 };
 
 // The shadow records of the one-player skater.

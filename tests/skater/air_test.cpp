@@ -56,19 +56,7 @@ class AirTest : public SkaterTest {
   void Hold(int button, bool held = true) { hold[button] = held; }
   // One frame: the pad's records as the pad reader builds them, the physics, two ticks.
   void Frame() {
-    for (int b = 0; b < PAD_NUM_BUTTONS; b++) {
-      SPadButton& r = Pads[0].buttons[b];
-      if (hold[b]) {
-        r.pressed = r.held ? r.pressed : 1;
-        r.held = 1;
-        r.framesHeld++;
-        r.framesReleased = 0;
-      } else {
-        r.held = 0;
-        r.framesHeld = 0;
-        r.framesReleased++;
-      }
-    }
+    FeedPad(Pads[0], hold);
     MainPhysicsLoop(s);
     GGameClock += 2;
   }
