@@ -58,7 +58,8 @@ inline psxw::Model Box(uint32_t checksum, int x0, int y0, int z0, int x1, int y1
   };
   auto quad = [&](uint8_t a, uint8_t b, uint8_t c, uint8_t d, bool textured) {
     psxw::Face f;
-    f.flags = textured ? 0x0001 | 0x0004 | 0x0080 : 0x0004 | 0x0080;
+    // Stored drawable (the loader turns bit 0x80 into "drawn").
+    f.flags = textured ? 0x0001 | 0x0004 : 0x0004;
     f.vertex[0] = a;
     f.vertex[1] = b;
     f.vertex[2] = c;
