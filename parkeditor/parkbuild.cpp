@@ -557,6 +557,12 @@ void* CLevelGen::Generate(int* region, int rebuild) {
     QASSERT(0, "park map not in memory");
     return nullptr;
   }
+  if (mThemeRegion < 0) {
+    // A play build unloads its theme; without one there is nothing to build from.
+    Log_Printf("Park theme not loaded: the park is not built\n");
+    if (region) *region = ParkRegion;
+    return nullptr;
+  }
   BuildFloorTab();
   gShiftedBelow = 0;
   ParkPolygonTotal = 0;

@@ -105,6 +105,7 @@ inline psxw::File ThemeFile(int theme) {
 inline psxw::File LightsFile(int theme) {
   psxw::File f;
   f.models.push_back(Box(0x7B000000u + uint32_t(theme), 0, -10, 0, 10, 0, 10, true));
+  AddTexture(f);
   return f;
 }
 
