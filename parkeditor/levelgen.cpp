@@ -28,13 +28,7 @@ void* TopAlloc(int32_t size) {
   return data;
 }
 
-// Cells of an extent: a box within 4 units of a full cell counts as the full cell.
-int CellsOf(int extent) {
-  int cells = extent / 340;
-  if (extent % 340 > 336) cells++;
-  // A model smaller than a cell still takes one, so that it can be found and erased again.
-  return cells < 1 ? 1 : cells;
-}
+int CellsOf(int extent) { return LevelGen_FootprintCells(extent); }
 
 bool InGrid(int x, int z) { return x >= 0 && x < ParkWidth && z >= 0 && z < ParkDepth; }
 
@@ -65,6 +59,13 @@ void FillSource(SSourcePiece* source, SModel* model, int id) {
 }
 
 }  // namespace
+
+int LevelGen_FootprintCells(int extent) {
+  int cells = extent / 340;
+  if (extent % 340 > 336) cells++;
+  // A model smaller than a cell still takes one, so that it can be found and erased again.
+  return cells < 1 ? 1 : cells;
+}
 
 CLevelGen::CLevelGen(int playMode) : mPlayMode(playMode) {
   mThemeRegion = -1;

@@ -165,6 +165,10 @@ class CLevelGen {
   int mPlayMode;
 };
 
+// Cells of a model's extent in x or z: a box within 4 units of a full cell counts as the full
+// cell; at least one.
+int LevelGen_FootprintCells(int extent);
+
 // Releases the park region's contents (with or without its colour table).
 void LevelGen_ReleaseRegion(int freeColourTable);
 // Every gap with a side at exactly this cell and level becomes a free slot.

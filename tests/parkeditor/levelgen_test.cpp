@@ -44,6 +44,14 @@ TEST_F(LevelGenTest, ThemeLoadFillsSourcePiecesFromTheModels) {
   EXPECT_EQ(gen->mSources[23].zCells, 1);
 }
 
+TEST(LevelGenCells, ExtentsWithinFourUnitsOfACellCountIt) {
+  EXPECT_EQ(LevelGen_FootprintCells(1017), 3);  // 2 x 340 + 337
+  EXPECT_EQ(LevelGen_FootprintCells(1016), 2);
+  EXPECT_EQ(LevelGen_FootprintCells(340), 1);
+  EXPECT_EQ(LevelGen_FootprintCells(680), 2);
+  EXPECT_EQ(LevelGen_FootprintCells(0), 1);
+}
+
 TEST_F(LevelGenTest, NewSizeLoadsItsWallsAndTables) {
   gen = MakeGenerator(0, 1);
   gen->SetThemeAndSize(-1, 4, 1);
