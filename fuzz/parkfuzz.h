@@ -27,18 +27,21 @@ inline void PlaceModelFile(const std::vector<uint8_t>& bytes, const std::string&
   Spool_SetupRegion(row);
 }
 
-// The files of theme 1 ("SkEd1", its lights and the walls of every size); a non-empty
+// The files of a theme ("SkEd<n>", its lights and the walls of every size); a non-empty
 // themeFile takes the place of the pieces' file.
-inline void PlaceParkTheme(const std::vector<uint8_t>& themeFile = {}) {
-  static const std::vector<uint8_t> pieces = psxw::Build(parktheme::ThemeFile(0));
-  static const std::vector<uint8_t> lights = psxw::Build(parktheme::LightsFile(0));
-  static std::vector<std::vector<uint8_t>> walls;
-  if (walls.empty())
+inline void PlaceParkTheme(int theme, const std::vector<uint8_t>& themeFile = {}) {
+  static std::vector<std::vector<uint8_t>> files[PARK_THEMES];
+  std::vector<std::vector<uint8_t>>& f = files[theme];
+  if (f.empty()) {
+    f.push_back(psxw::Build(parktheme::ThemeFile(theme)));
+    f.push_back(psxw::Build(parktheme::LightsFile(theme)));
     for (int size = 0; size < PARK_GRID_SIZES; size++)
-      walls.push_back(psxw::Build(parktheme::WallsFile(0, ParkGridSizes[size].width, ParkGridSizes[size].depth)));
-  PlaceModelFile(themeFile.empty() ? pieces : themeFile, "SkEd1");
-  PlaceModelFile(lights, "SkEd1_L");
-  for (int size = 0; size < PARK_GRID_SIZES; size++) PlaceModelFile(walls[size], "SkEd1_W" + std::to_string(size + 1));
+      f.push_back(psxw::Build(parktheme::WallsFile(theme, ParkGridSizes[size].width, ParkGridSizes[size].depth)));
+  }
+  std::string base = "SkEd" + std::to_string(theme + 1);
+  PlaceModelFile(themeFile.empty() ? f[0] : themeFile, base);
+  PlaceModelFile(f[1], base + "_L");
+  for (int size = 0; size < PARK_GRID_SIZES; size++) PlaceModelFile(f[2 + size], base + "_W" + std::to_string(size + 1));
 }
 
 }  // namespace qvfuzz

@@ -21,7 +21,7 @@ void FreshMap() {
   // Each run ends by releasing the map, so none is left from the last one.
   LevelGen_ForgetMemory();
   qvfuzz::SetUpHeadlessSpool();
-  qvfuzz::PlaceParkTheme();
+  for (int theme = 0; theme < PARK_THEMES; theme++) qvfuzz::PlaceParkTheme(theme);
   GridSizeIndex = 1;
   ParkWidth = ParkDepth = 24;
   SetPieceTheme(0);

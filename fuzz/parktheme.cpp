@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 262144 || size < 16) return 0;
   LevelGen_ForgetMemory();
   qvfuzz::SetUpHeadlessSpool();
-  qvfuzz::PlaceParkTheme(std::vector<uint8_t>(data, data + size));
+  qvfuzz::PlaceParkTheme(0, std::vector<uint8_t>(data, data + size));
   GridSizeIndex = 0;
   ParkWidth = ParkDepth = 16;
   SetPieceTheme(0);

@@ -8,6 +8,7 @@
 #include "core/memory.h"
 #include "core/spool.h"
 #include "core/spoolqueue.h"
+#include "core/spoolservices.h"
 #include "objects/item.h"
 #include "parkeditor/editorglobal.h"
 #include "parkeditor/hiddenfaces.h"
@@ -22,11 +23,9 @@ __attribute__((weak)) uint8_t PalSetAllSemiTransparent;
 
 namespace {
 
-void* TopAlloc(int32_t size) {
-  void* data = Mem_Alloc(size, 0, 1, nullptr);
-  memset(data, 0, static_cast<size_t>(size));
-  return data;
-}
+// Zero-filled, from the top of the main heap, 8-byte aligned for the records' pointers.
+void* TopAlloc(int32_t size) { return Spool_AllocAligned(size, 0); }
+void TopFree(void* data) { Spool_FreeAligned(data); }
 
 int CellsOf(int extent) { return LevelGen_FootprintCells(extent); }
 
@@ -91,7 +90,7 @@ CLevelGen::~CLevelGen() {
 
 void* CLevelGen::operator new(size_t size) { return TopAlloc(static_cast<int32_t>(size)); }
 
-void CLevelGen::operator delete(void* pointer) { Mem_Free(pointer); }
+void CLevelGen::operator delete(void* pointer) { TopFree(pointer); }
 
 void CLevelGen::AllocTables() {
   QASSERT(FloorTab == nullptr, "FloorTab already allocated");
@@ -115,14 +114,14 @@ void CLevelGen::FreeTables() {
   QASSERT(OutModelMap != nullptr, "OutModelMap not allocated");
   QASSERT(FloorModelMap != nullptr, "FloorModelMap not allocated");
   if (FloorTab) {
-    Mem_Free(static_cast<SParkCell*>(FloorTab[0]));
-    Mem_Free(FloorTab);
+    TopFree(static_cast<SParkCell*>(FloorTab[0]));
+    TopFree(FloorTab);
     FloorTab = nullptr;
   }
   for (OutModelRow** map : {&OutModelMap, &FloorModelMap}) {
     if (!*map) continue;
-    Mem_Free((*map)[0]);
-    Mem_Free(*map);
+    TopFree((*map)[0]);
+    TopFree(*map);
     *map = nullptr;
   }
 }
@@ -130,7 +129,7 @@ void CLevelGen::FreeTables() {
 void CLevelGen::ClearPitList() {
   while (mPits) {
     SPitNode* next = mPits->next;
-    Mem_Free(mPits);
+    TopFree(mPits);
     mPits = next;
   }
   mPitCount = 0;
@@ -140,7 +139,7 @@ void CLevelGen::FreeOutList(EditorOutModel** list) {
   while (*list) {
     EditorOutModel* next = (*list)->next;
     FreeFaceStates(*list);
-    Mem_Free(*list);
+    TopFree(*list);
     *list = next;
   }
 }

@@ -10,6 +10,7 @@
 #include "core/memory.h"
 #include "core/spool.h"
 #include "core/spoolqueue.h"
+#include "core/spoolservices.h"
 #include "core/texnode.h"
 #include "objects/item.h"
 #include "parkeditor/editorglobal.h"
@@ -377,7 +378,7 @@ void CLevelGen::DropRemovedModels() {
     if (out->removed) {
       *link = out->next;
       FreeFaceStates(out);
-      Mem_Free(out);
+      Spool_FreeAligned(out);
       continue;
     }
     if (out->rebuild) {
