@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "parkeditor/levelgen.h"
 #include "render/model.h"
 #include "tests/parkeditor/park_fixture.h"
@@ -75,6 +77,53 @@ TEST_F(HiddenFaceTest, OverlapAreaOfLoops) {
   EXPECT_EQ(LevelGen_OverlapArea(a, 4, c, 4), 0);  // two units apart in depth
   square(c, 340, 0, 680, 170, 100);
   EXPECT_EQ(LevelGen_OverlapArea(a, 4, c, 4), 0);  // touching along an edge only
+}
+
+// Two walls facing each other across x = 340: the model's +x face (kind 2) and a neighbour's
+// -x face (kind 0) covering `covered` units of its width.
+TEST_F(HiddenFaceTest, AFaceWithAtMostAThirtySecondLeftUncoveredIsHidden) {
+  gen = new CLevelGen(1);
+  auto* faces = static_cast<ModelFace*>(Mem_Alloc(2 * sizeof(ModelFace), 1, 1, nullptr));
+  auto* states = static_cast<SFaceState*>(Mem_Alloc(2 * sizeof(SFaceState), 1, 1, nullptr));
+  auto setFace = [](ModelFace& f, int kind, const int (*uvd)[3]) {
+    memset(&f, 0, sizeof f);
+    f.kind = static_cast<uint8_t>(kind);
+    f.points = 4;
+    for (int k = 0; k < 5; k++)
+      for (int c = 0; c < 3; c++) f.point[k][c] = static_cast<int16_t>(uvd[k % 4][c]);
+  };
+  struct Case {
+    int covered;
+    bool modelHidden;
+  } cases[] = {{330, true}, {320, false}, {340, true}};
+  for (const Case& c : cases) {
+    const int wall[4][3] = {{0, -340, 340}, {340, -340, 340}, {340, 0, 340}, {0, 0, 340}};
+    const int other[4][3] = {{0, -340, 0}, {-c.covered, -340, 0}, {-c.covered, 0, 0}, {0, 0, 0}};
+    setFace(faces[0], 2, wall);
+    setFace(faces[1], 0, other);
+    EditorOutModel model{}, neighbour{};
+    neighbour.worldX = 340;
+    for (int i = 0; i < 2; i++) {
+      states[i] = SFaceState{FACE_AREA_UNKNOWN, 1, FACE_DIRECTION_UNKNOWN, 0, {}, {}};
+      states[i].face.set(&faces[i]);
+    }
+    gen->CompareFacePair(&model, &neighbour, &states[0], &states[1], 0);
+    EXPECT_EQ(states[0].area, 340 * 340 - c.covered * 340) << c.covered;
+    EXPECT_EQ(states[0].visible, c.modelHidden ? 0 : 1) << c.covered;
+    EXPECT_EQ(states[1].visible, 0) << c.covered;  // covered whole
+    EXPECT_EQ(states[0].direction, 2);
+    EXPECT_EQ(states[1].direction, 0);
+  }
+  // Looking the wrong way across the side: nothing changes.
+  states[0] = SFaceState{FACE_AREA_UNKNOWN, 1, FACE_DIRECTION_UNKNOWN, 0, {}, {}};
+  states[0].face.set(&faces[0]);
+  EditorOutModel model{}, neighbour{};
+  gen->CompareFacePair(&model, &neighbour, &states[0], &states[1], 1);
+  EXPECT_EQ(states[0].area, FACE_AREA_UNKNOWN);
+  EXPECT_EQ(states[0].visible, 1);
+  LevelGen_FreeClipBuffer();
+  Mem_Free(states);
+  Mem_Free(faces);
 }
 
 TEST_F(HiddenFaceTest, BackToBackPiecesLoseTheWallsBetweenThemInPlay) {
