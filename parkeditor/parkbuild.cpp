@@ -567,6 +567,10 @@ void* CLevelGen::Generate(int* region, int rebuild) {
   BuildFloorTab();
   gShiftedBelow = 0;
   ParkPolygonTotal = 0;
+  // A row that no longer holds the park (cleared and taken by another file) is not ours.
+  if (ParkRegion != -1 && (ParkRegion < 0 || ParkRegion >= MAXPSXS ||
+                           (Regions[ParkRegion].name[0] && strcmp(Regions[ParkRegion].name, "edit") != 0)))
+    ParkRegion = -1;
   if (ParkRegion == -1) {
     ParkRegion = Spool_NewRegion();
     if (ParkRegion < 0) {
@@ -789,6 +793,7 @@ void EditorGlobal_ShiftFlaggedItems(int on, int region) {
   SRegion& r = Regions[region];
   int count = ParkModelCount < r.itemCount ? ParkModelCount : r.itemCount;
   for (int i = 0; i < count && r.items; i++) {
+    if (r.items[i].mModel >= r.modelCount) continue;
     SModel* model = r.models[r.items[i].mModel].get();
     if (!model || !(model->flags & 0x02)) continue;
     // The item's two signed bytes after its model number, kept in its record of the image.

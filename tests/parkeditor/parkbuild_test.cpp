@@ -11,6 +11,7 @@
 #include "render/m3dzone.h"
 #include "render/model.h"
 #include "tests/parkeditor/park_fixture.h"
+#include "tests/support/psxsupport.h"
 
 namespace {
 
@@ -248,6 +249,27 @@ TEST_F(ParkBuildTest, BudgetsReadZeroJustPastTheirEdge) {
   gen->Generate(nullptr, 0);
   EXPECT_EQ(LevelGen_PolygonsLeft(), 4000 - ParkPolygonTotal);
   EXPECT_GT(ParkPolygonTotal, 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ParkBuildTest, ARowTakenByAnotherFileIsLeftAlone) {
+  gen = MakeGenerator(0, 0);
+  int region = -1;
+  gen->Generate(&region, 1);
+  ASSERT_GE(region, 0);
+  // The level's teardown clears every row; another file takes the park's old row.
+  ClearRegion(region, 1);
+  int other = qvtest::LoadPsxIntoRegion(psxw::Build(psxw::SampleFile()), "other");
+  ASSERT_EQ(other, region);
+  int again = -1;
+  gen->Generate(&again, 0);
+  EXPECT_NE(again, other);
+  EXPECT_STREQ(Regions[other].name, "other");
+  EXPECT_EQ(Regions[other].state, REGION_USABLE);
+  EXPECT_STREQ(Regions[again].name, "edit");
 }
 
 }  // namespace
