@@ -174,11 +174,26 @@ class CRuvak : public CSuper {
   void FireJump();
   // Grinding (skater/grind.cpp).
   void UpdateRailCatch();
+  void LeaveRail();
+  void PlayLeaveRailSound();
+  void GrindSparks();
+  void UpdateRailPoints();
+  void CreditRailTrickObject(int node);
+  void StandUpright();
+  // The trick input's matching pass alone (the grind catch runs it once more).
+  void MatchTricks();
   // Animation, display and sound (skater/skateranim.cpp).
   void UpdateStateSounds();
   // The turn-lean animation, at the end of the steering.
   void UpdateLean();
   void UpdateNollieStance();
+
+  // Pending stance flip and turn-around taken when an animation starts.
+  void ApplyPendingTurns();
+  // No release of the running trick's button since the trick started.
+  bool IsTrickButtonHeld();
+  // The gap of the rail ridden into a handplant.
+  void AwardRailGap();
 
   // Whether the skater rides against its natural stance.
   bool RidesSwitch() const;
@@ -203,6 +218,19 @@ class CRuvak : public CSuper {
   const uint8_t* mScriptReturn;
   int32_t mQueuedGrindTrick;
   int32_t mQueuedGroundTrick;
+  // More of the script state: the balance step (timer in GFrameTicksScaled units, the limit
+  // a lip or handplant may last, the points a grind or manual adds each frame), the bail kind
+  // of a lost rail or a mid-trick catch, the frames before the animation's end in which a
+  // trick may still be landed, the rail flip (+1 / -1) and sound variant, and the switch that
+  // logs lip sounds.
+  int32_t mBalanceTimer;
+  int32_t mBalanceLimit;
+  int32_t mBalancePoints;
+  int32_t mRailBailKind;
+  int32_t mLandingWindow;
+  int32_t mRailFlip;
+  int32_t mRailSoundVariant;
+  int32_t mLipSoundLog;
 
   int16_t mGravityPercent;
   int16_t mBoardBonus[NUM_STATS];
@@ -229,6 +257,16 @@ class CRuvak : public CSuper {
   int32_t mRailBestWeight;
   int32_t mLastLeftRail;         // start node of the rail left last (for the re-catch lock)
   int32_t mLedgeSide;            // 0 free rail, 1 or 2 the side a ledge is on
+  // The grind (skater/grind.cpp).
+  int32_t mLastGroundRail;       // start node of the rail ground last in this combo, 0 none
+  int32_t mRailBalance;          // balance angle, a bail beyond +-4000
+  int32_t mRailBalanceSpeed;
+  CVector mLastPointPos;         // where the grind last scored its points
+  CVector mRailStartPos[2];      // the position the grind started at
+  int32_t mQueuedGrindTime;      // press time of the queued grind trick (mQueuedGrindTrick)
+  int32_t mQueuedGrindOverride;  // the queued grind trick may give way to the catch's own
+  int32_t mMidTrickCatches;      // rails caught with a trick still running
+  int32_t mRailBails;            // grinds lost on balance
 
   CDust mDust;
 
