@@ -251,6 +251,14 @@ bool Balance(CRuvak* s, const CVector& segment) {
 
 }  // namespace
 
+int Grind_TrickNumber(bool side, bool crosses, bool along, bool stance, int direction, bool flipGrind) {
+  if (flipGrind) {
+    crosses = !crosses;
+    stance = !stance;
+  }
+  return (side ? 1 : 0) + 4 * (crosses ? 1 : 0) + 16 * direction + 8 * (stance ? 1 : 0) + 2 * (along ? 1 : 0);
+}
+
 int Grind_DirectionCode(const CRuvak* s) {
   static const int kCodes[16] = {0, 1, 2, 2, 3, 5, 7, 7, 4, 6, 8, 8, 4, 6, 8, 8};
   int bits = 0;
@@ -274,6 +282,8 @@ void CRuvak::UpdateRailCatch() {
     mGrinding = 0;
     mNoMove = 0;
     mDontStickTimer--;
+    // A point found now is not kept: a later frame would put the skater back on it.
+    mRailCandidate = 0;
     return;
   }
 
@@ -379,6 +389,7 @@ void StartGrind(CRuvak* s, int fromLip) {
   const bool stale = GGameClock - s->mQueuedGrindTime >= 30;
   const bool own = !queued || stale || (!fromLip && s->mQueuedGrindOverride);
   bool stance = Flag(s, GRINDFLAG_STANCE);
+  const int trick = Grind_TrickNumber(side, crosses, along, stance, direction, s->mFlipGrind != 0);
   if (own && s->mFlipGrind) {
     crosses = !crosses;
     stance = !stance;
@@ -389,7 +400,7 @@ void StartGrind(CRuvak* s, int fromLip) {
   SetFlag(s, GRINDFLAG_LIP_SIDE, lipSide != 0);
   SetFlag(s, GRINDFLAG_LEDGE, s->mLedgeSide != 0);
   if (own) {
-    StartGrindTrick(s, side + 4 * crosses + 16 * direction + 8 * stance + 2 * along);
+    StartGrindTrick(s, trick);
   } else {
     s->mTrickButton = 12;
     s->mTrickPressTime = s->mQueuedGrindTime;

@@ -22,6 +22,9 @@ void DoPhysicsOnRail(CRuvak* skater);
 void StartGrind(CRuvak* skater, int fromLip);
 // Starts grind trick n (0-207) of the grind table.
 void StartGrindTrick(CRuvak* skater, int n);
+// The grind trick a catch starts: by the side the skater came from, how the board meets the
+// rail, the stance at the catch and the pad direction; a flip grind toggles crossing and stance.
+int Grind_TrickNumber(bool side, bool crosses, bool along, bool stance, int direction, bool flipGrind);
 // The direction code of the pad (0 none, 1-8 as the trick input codes them).
 int Grind_DirectionCode(const CRuvak* skater);
 // A balance step with points (the trick script's points per stretch on a rail).
