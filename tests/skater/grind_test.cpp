@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "modes/career.h"
 #include "objects/trigger.h"
 #include "render/hierarchy.h"
 #include "skater/grind.h"
@@ -406,6 +407,112 @@ TEST_F(GrindTest, ATrickObjectOnTheRailJoinsTheComboItems) {
   // A node that is not a rail's is reported.
   s->CreditRailTrickObject(3);
   EXPECT_TRUE(Logged("Node 3 not Raildef"));
+}
+
+TEST_F(GrindTest, LosingBalanceOnALedgeDropsOntoItsTopOnOneSide) {
+  // A rail along the floor's edge at x 1024, the floor on its -x side.
+  Install({RailNode({1024, -5, 600}, {2}), RailNode({1024, -5, 1400}, {})});
+  struct Case {
+    int32_t balance;
+    bool drops;
+  } cases[] = {{4100, true}, {-4100, false}};
+  for (const Case& c : cases) {
+    GCheatPerfectBalance = 1;
+    FlyOver(U(1020, -25, 700), U(1, 0, 10));
+    s->mLastLeftRail = 0;
+    s->mRailRecatchLock = 0;
+    s->mDontStickTimer = 0;
+    Frame();
+    ASSERT_EQ(s->mPhysicsState, PHYS_RAIL);
+    ASSERT_EQ(s->mLedgeSide, 1);
+    GCheatPerfectBalance = 0;
+    s->mRailBalance = c.balance;
+    s->mRailBalanceSpeed = 0;
+    Frame();
+    if (c.drops) {
+      EXPECT_EQ(s->mPhysicsState, PHYS_GROUND);
+      EXPECT_EQ(s->mBailing, 0);
+      EXPECT_EQ(s->mGrinding, 0);
+      EXPECT_EQ(s->mSurfaceNormal[1], -4096);  // the floor's top is the ground now
+      EXPECT_EQ(s->mUprightCount, 0);
+      EXPECT_TRUE(Logged("Hit something below the ledge\n"));
+    } else {
+      EXPECT_EQ(s->mBailing, 1);
+      EXPECT_EQ(s->mRailBails, 1);
+    }
+  }
+}
+
+TEST_F(GrindTest, AQueuedGrindTrickIsTakenWhilePressedRecently) {
+  Install({RailNode({100, -50, 200}, {2}), RailNode({500, -50, 200}, {})});
+  struct Case {
+    const char* what;
+    int age;
+    int mayOverride;
+    bool taken;
+  } cases[] = {
+      {"pressed just now", 5, 0, true},
+      {"pressed 30 time units ago", 30, 0, false},
+      {"one that gives way to a catch off the lip", 5, 1, false},
+  };
+  for (const Case& c : cases) {
+    FlyOver(U(300, -60, 200), U(0, 0, 10));
+    s->mQueuedGrindTrick = 1234;
+    s->mQueuedGrindTime = GGameClock - c.age;
+    s->mQueuedGrindOverride = c.mayOverride;
+    s->mTrickButton = 0;
+    s->UpdateRailCatch();
+    ASSERT_EQ(s->mPhysicsState, PHYS_RAIL) << c.what;
+    EXPECT_EQ(s->mTrickButton, c.taken ? 12 : 0) << c.what;
+    EXPECT_EQ(s->mQueuedGrindTrick, c.taken ? 0 : 1234) << c.what;
+    if (c.taken) EXPECT_EQ(s->mTrickPressTime, GGameClock - c.age) << c.what;
+  }
+}
+
+TEST_F(GrindTest, LeavingTheRailRunsTheExitScript) {
+  static const uint8_t exitScript[] = {7};
+  Install({RailNode({100, -50, 200}, {2}), RailNode({500, -50, 200}, {})});
+  FlyOver(U(450, -60, 200), U(10, 0, 1));
+  Frame();
+  ASSERT_EQ(s->mPhysicsState, PHYS_RAIL);
+  s->mExitScript = exitScript;
+  s->mRailOllieScript = exitScript;
+  for (int i = 0; i < 10 && s->mPhysicsState == PHYS_RAIL; i++) Frame();
+  EXPECT_EQ(s->mPhysicsState, PHYS_AIR);
+  EXPECT_EQ(s->mExitScript, nullptr);
+  EXPECT_EQ(s->mRailOllieScript, nullptr);
+  EXPECT_EQ(s->mScript, exitScript);  // started in place of the falling animation
+  EXPECT_NE(s->mAnim, 14);
+}
+
+TEST_F(GrindTest, AHandplantOnARailAwardsTheGapNamedByItsTrickObject) {
+  static const SGapRecord gaps[] = {{0, 3, 100, "Other Gap"}, {0, 7, 300, "Rail Gap"}, {0, -1, 0, ""}};
+  GGapTable = gaps;
+  trigw::Node trick = trigw::Point(TRIG_TRICKOB, {0, 0, 0});
+  trick.checksum = 0xAB;
+  // Rail 1 -> 2 -> 3; node 1 links to the trick object 4, whose checksum names the command
+  // point 5 and its gap command.
+  Install({RailNode({100, -50, 200}, {2, 4}), RailNode({300, -50, 200}, {3}), RailNode({500, -50, 200}, {}),
+           trick, trigw::CommandPoint(0xAB, {}, trigw::Commands().W(201).L(0).W(7))});
+  Trig_ParseNodes();
+  s->mCurrentRail = 1;
+  s->mCurrentRailSegemnt = 2;  // the walk goes back to node 1
+  const int landed = CareerGapsLanded;
+  s->mComboOpen = 1;
+  s->AwardRailGap();
+  EXPECT_EQ(CareerGapsLanded, landed + 1);
+  EXPECT_EQ(s->mTrickAwarded, 1);
+  // A rail without a trick object awards nothing.
+  s->mTrickAwarded = 0;
+  s->mCurrentRailSegemnt = 3;
+  Rail_DeleteAll();
+  Trig_UnloadFile();
+  Install({RailNode({100, -50, 200}, {2}), RailNode({500, -50, 200}, {})});
+  s->mCurrentRailSegemnt = 1;
+  s->AwardRailGap();
+  EXPECT_EQ(CareerGapsLanded, landed + 1);
+  EXPECT_EQ(s->mTrickAwarded, 0);
+  GGapTable = nullptr;
 }
 
 }  // namespace
