@@ -515,4 +515,37 @@ TEST_F(GrindTest, AHandplantOnARailAwardsTheGapNamedByItsTrickObject) {
   GGapTable = nullptr;
 }
 
+TEST_F(GrindTest, InGraffitiGamesTheTrickObjectOfAnEarlierNodeCounts) {
+  trigw::Node trick = trigw::Point(TRIG_TRICKOB, {0, 0, 0});
+  trick.checksum = 0x7200C000;
+  Install({RailNode({100, -50, 200}, {2, 4}), RailNode({300, -50, 200}, {3}), RailNode({500, -50, 200}, {}), trick});
+  s->mCurrentRail = 1;
+  s->CreditRailTrickObject(2);
+  EXPECT_EQ(s->mTrickItemCount, 0);
+  GGameType = 8;
+  s->CreditRailTrickObject(2);
+  EXPECT_EQ(s->mTrickItemCount, 1);
+  GGameType = 0;
+  // A trick object whose checksum names no level item is reported.
+  Rail_DeleteAll();
+  Trig_UnloadFile();
+  trick.checksum = 0x1234;
+  Install({RailNode({100, -50, 200}, {2, 3}), RailNode({500, -50, 200}, {}), trick});
+  s->CreditRailTrickObject(1);
+  EXPECT_TRUE(Logged("RAIL at node 1 HAS INVALID CHECKSUM FOR TRICKOB"));
+}
+
+TEST_F(GrindTest, TheRailSoundVariantThrowsSparks) {
+  Install({RailNode({100, -50, 200}, {2}), RailNode({900, -50, 200}, {})});
+  FlyOver(U(200, -60, 200), U(10, 0, 1));
+  Frame();
+  ASSERT_EQ(s->mPhysicsState, PHYS_RAIL);
+  const int before = NumBits;
+  Frame();
+  EXPECT_EQ(NumBits, before);
+  s->mRailSoundVariant = 1;
+  Frame();
+  EXPECT_EQ(NumBits, before + 9);
+}
+
 }  // namespace
