@@ -79,6 +79,15 @@ CVector SegmentDirection(int from, int to) {
   return r;
 }
 
+// Turns the skater about its facing axis.
+void Roll(CRuvak* s, int32_t angle) {
+  s->mUp = RotateAbout(s->mUp, s->mForward, angle);
+  s->mSide = RotateAbout(s->mSide, s->mForward, angle);
+  M3dUtils_ShrinkVector(&s->mUp);
+  M3dUtils_ShrinkVector(&s->mSide);
+  s->MatrixFromAxes();
+}
+
 bool Flag(const CRuvak* s, int n) { return (s->mGrindFlags >> n) & 1u; }
 void SetFlag(CRuvak* s, int n, bool on) {
   if (on)
@@ -180,12 +189,7 @@ bool DropOntoLedge(CRuvak* s, int32_t balance) {
   if (SkaterLine(p, top, &line)) Log_Printf("Hit something above the ledge\n");
   if (!SkaterLine(top, top + CVector{0, 80 * kUnit, 0}, &line)) return false;
   Log_Printf("Hit something below the ledge\n");
-  const int32_t roll = balance > 0 ? 3584 : 512;
-  s->mUp = RotateAbout(s->mUp, s->mForward, roll);
-  s->mSide = RotateAbout(s->mSide, s->mForward, roll);
-  M3dUtils_ShrinkVector(&s->mUp);
-  M3dUtils_ShrinkVector(&s->mSide);
-  s->MatrixFromAxes();
+  Roll(s, balance > 0 ? 3584 : 512);
   memcpy(s->mSurfaceNormal, line.hitNormal, sizeof(s->mSurfaceNormal));
   s->mUprightCount = 0;
   s->mVelocity = Scale(-s->mForward, Speed(s->mVelocity), kUnit);
@@ -238,14 +242,7 @@ bool Balance(CRuvak* s, const CVector& segment) {
     s->mNoMove = 0;
     return false;
   }
-  const int32_t roll = B / 10;
-  if (roll) {
-    s->mUp = RotateAbout(s->mUp, s->mForward, roll);
-    s->mSide = RotateAbout(s->mSide, s->mForward, roll);
-    M3dUtils_ShrinkVector(&s->mUp);
-    M3dUtils_ShrinkVector(&s->mSide);
-    s->MatrixFromAxes();
-  }
+  if (B / 10) Roll(s, B / 10);
   return true;
 }
 

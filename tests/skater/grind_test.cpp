@@ -12,6 +12,7 @@
 #include "render/hierarchy.h"
 #include "skater/grind.h"
 #include "skater/rail.h"
+#include "tests/skater/rail_fixture.h"
 #include "tests/skater/skater_fixture.h"
 #include "tools/trigwriter.h"
 
@@ -20,11 +21,7 @@ namespace {
 using skatertest::Place;
 using skatertest::U;
 
-trigw::Node RailNode(std::array<int32_t, 3> pos, std::vector<uint16_t> links, uint16_t flags = 0) {
-  trigw::Node n = trigw::Point(TRIG_RAILPOINT, pos, links);
-  n.extra = {static_cast<uint8_t>(flags), static_cast<uint8_t>(flags >> 8)};
-  return n;
-}
+using skatertest::RailNode;
 
 class GrindTest : public skatertest::SkaterTest {
  protected:
@@ -46,13 +43,7 @@ class GrindTest : public skatertest::SkaterTest {
   }
   // Node 0 is a restart point; the rail nodes follow from node 1.
   void Install(std::vector<trigw::Node> rails) {
-    trigw::File f;
-    f.nodes.push_back(trigw::Restart("Start", {0, 0, 0}));
-    for (trigw::Node& n : rails) f.nodes.push_back(n);
-    const std::vector<uint8_t> bytes = trigw::Build(f);
-    uint8_t* image = static_cast<uint8_t*>(Mem_Alloc(static_cast<int32_t>(bytes.size()), 0, 1, nullptr));
-    memcpy(image, bytes.data(), bytes.size());
-    ASSERT_TRUE(Trig_InstallImage(image, static_cast<int32_t>(bytes.size()), "rails"));
+    skatertest::InstallNodes(std::move(rails));
     Rail_SetupRails();
   }
   void Hold(int button, bool held = true) { hold[button] = held; }
@@ -83,6 +74,13 @@ class GrindTest : public skatertest::SkaterTest {
     skaterphys::RebuildFromUp(s);
     Hold(PAD_TRIANGLE);
     Pads[0].buttons[PAD_TRIANGLE].held = 1;
+  }
+  // The same with no lock left from an earlier grind.
+  void FlyOverFresh(const CVector& to, const CVector& velocity) {
+    FlyOver(to, velocity);
+    s->mLastLeftRail = 0;
+    s->mRailRecatchLock = 0;
+    s->mDontStickTimer = 0;
   }
   bool Logged(const std::string& text) { return Log().find(text) != std::string::npos; }
   CRuvak* s = nullptr;
@@ -147,10 +145,7 @@ TEST_F(GrindTest, ASharpCornerThrowsTheSkaterOffButAGentleOneIsFollowed) {
   };
   for (const Case& c : cases) {
     Install({RailNode({100, -50, 200}, {2}), RailNode({300, -50, 200}, {3}), RailNode(c.corner, {})});
-    FlyOver(U(200, -60, 200), U(10, 0, 1));
-    s->mLastLeftRail = 0;
-    s->mRailRecatchLock = 0;
-    s->mDontStickTimer = 0;
+    FlyOverFresh(U(200, -60, 200), U(10, 0, 1));
     Frame();
     ASSERT_EQ(s->mPhysicsState, PHYS_RAIL) << c.what << Log();
     bool reachedSecond = false;
@@ -262,7 +257,7 @@ TEST_F(GrindTest, TheSameRailAgainStartsWithMoreRailTime) {
   auto catchAt = [&](int z) {
     FlyOver(U(300, -60, z), U(0, 0, 10));
     s->mDontStickTimer = 0;
-    s->mRailRecatchLock = 0;
+    s->mRailRecatchLock = 0;  // the rail left last is kept
     s->mStateTime = 123456;
     s->UpdateRailCatch();
     EXPECT_EQ(s->mPhysicsState, PHYS_RAIL);
@@ -418,10 +413,7 @@ TEST_F(GrindTest, LosingBalanceOnALedgeDropsOntoItsTopOnOneSide) {
   } cases[] = {{4100, true}, {-4100, false}};
   for (const Case& c : cases) {
     GCheatPerfectBalance = 1;
-    FlyOver(U(1020, -25, 700), U(1, 0, 10));
-    s->mLastLeftRail = 0;
-    s->mRailRecatchLock = 0;
-    s->mDontStickTimer = 0;
+    FlyOverFresh(U(1020, -25, 700), U(1, 0, 10));
     Frame();
     ASSERT_EQ(s->mPhysicsState, PHYS_RAIL);
     ASSERT_EQ(s->mLedgeSide, 1);

@@ -72,18 +72,14 @@ TEST_F(WallRideTest, RidingAlongAWallFollowsItAndSlidesDown) {
   EXPECT_EQ(s->mLaunchVector, (CVector{0, 9000, 0}));
   EXPECT_EQ(s->mVelocity.z, 0);
   // Sim mode pulls harder, moon physics less.
-  Career_SetCheat(CHEAT_SIM, 1, 0);
-  s->mOldPos = Pos(s);
-  s->mAcceleration = CVector{0, 0, 0};
-  DoWallRide(s);
-  EXPECT_EQ(s->mAcceleration.y, 13500);
-  Career_SetCheat(CHEAT_SIM, 0, 0);
-  Career_SetCheat(CHEAT_MOON, 1, 0);
-  s->mOldPos = Pos(s);
-  s->mAcceleration = CVector{0, 0, 0};
-  DoWallRide(s);
-  EXPECT_EQ(s->mAcceleration.y, 4500);
-  Career_SetCheat(CHEAT_MOON, 0, 0);
+  for (auto [cheat, pull] : {std::pair{CHEAT_SIM, 13500}, std::pair{CHEAT_MOON, 4500}}) {
+    Career_SetCheat(cheat, 1, 0);
+    s->mOldPos = Pos(s);
+    s->mAcceleration = CVector{0, 0, 0};
+    DoWallRide(s);
+    EXPECT_EQ(s->mAcceleration.y, pull);
+    Career_SetCheat(cheat, 0, 0);
+  }
 }
 
 TEST_F(WallRideTest, OverTheTopOfTheWallTheSkaterFlies) {
