@@ -540,4 +540,27 @@ TEST_F(GrindTest, TheRailSoundVariantThrowsSparks) {
   EXPECT_EQ(NumBits, before + 9);
 }
 
+TEST_F(GrindTest, RidingBackTowardTheRailsStartStepsBackOverItsNodes) {
+  Install({RailNode({100, -50, 200}, {2}), RailNode({300, -50, 200}, {3}), RailNode({500, -50, 200}, {})});
+  FlyOver(U(400, -60, 200), U(-10, 0, 1));
+  Frame();
+  ASSERT_EQ(s->mPhysicsState, PHYS_RAIL);
+  EXPECT_EQ(s->mCurrentRailSegemnt, 2);
+  bool backOnFirst = false;
+  int lastX = s->mPos[0];
+  for (int i = 0; i < 40 && s->mPhysicsState == PHYS_RAIL; i++) {
+    Frame();
+    if (s->mPhysicsState != PHYS_RAIL) break;
+    EXPECT_LT(s->mPos[0], lastX);
+    EXPECT_EQ(s->mForward, (CVector{4096, 0, 0}));
+    lastX = s->mPos[0];
+    backOnFirst = backOnFirst || s->mCurrentRailSegemnt == 1;
+  }
+  EXPECT_TRUE(backOnFirst);
+  // Past the start node there is no segment before it: off the rail, without a bail.
+  EXPECT_EQ(s->mPhysicsState, PHYS_AIR);
+  EXPECT_EQ(s->mBailing, 0);
+  EXPECT_LT(s->mPos[0], 120 * 4096);
+}
+
 }  // namespace
