@@ -236,7 +236,9 @@ TEST_F(GrindTest, ACatchMidTrickBailsUnlessTheLandingWindowAllowsIt) {
     EXPECT_EQ(s->mPhysicsState == PHYS_RAIL, !c.bails) << c.window;
     EXPECT_EQ(s->mMidTrickCatches - before, c.bails ? 1 : 0) << c.window;
     EXPECT_EQ(s->mRailBailKind, c.bails ? 0 : 7) << c.window;
-    if (!c.bails) EXPECT_EQ(s->mTrickAwarded, 1);
+    if (!c.bails) {
+      EXPECT_EQ(s->mTrickAwarded, 1);
+    }
     s->mGrinding = s->mNoMove = 0;
   }
   // A script spin far from a whole turn counts as a trick still running.
@@ -457,7 +459,9 @@ TEST_F(GrindTest, AQueuedGrindTrickIsTakenWhilePressedRecently) {
     ASSERT_EQ(s->mPhysicsState, PHYS_RAIL) << c.what;
     EXPECT_EQ(s->mTrickButton, c.taken ? 12 : 0) << c.what;
     EXPECT_EQ(s->mQueuedGrindTrick, c.taken ? 0 : 1234) << c.what;
-    if (c.taken) EXPECT_EQ(s->mTrickPressTime, GGameClock - c.age) << c.what;
+    if (c.taken) {
+      EXPECT_EQ(s->mTrickPressTime, GGameClock - c.age) << c.what;
+    }
   }
 }
 
