@@ -174,6 +174,14 @@ class CRuvak : public CSuper {
   void FireJump();
   // Grinding (skater/grind.cpp).
   void UpdateRailCatch();
+  void LeaveRail();
+  void PlayLeaveRailSound();
+  void GrindSparks();
+  void UpdateRailPoints();
+  void CreditRailTrickObject(int node);
+  void StandUpright();
+  // The trick input's matching pass alone (the grind catch runs it once more).
+  void MatchTricks();
   // Animation, display and sound (skater/skateranim.cpp).
   void UpdateStateSounds();
   // The turn-lean animation, at the end of the steering.
@@ -190,6 +198,7 @@ class CRuvak : public CSuper {
   int HoldFrame() const { return mNextFrame > 0 ? mNextFrame : (mNextFrame == 0 && mAnim == 8) ? 19 : -1; }
   // Whether the running animation is over: finished and not holding at its hold frame.
   bool AnimOver() const { return mFinished && !(HoldFrame() > 0 && mFrame == HoldFrame()); }
+
 
   // Pending stance flip and turn-around taken when an animation starts.
   void ApplyPendingTurns();
@@ -264,6 +273,16 @@ class CRuvak : public CSuper {
   int32_t mRailBestWeight;
   int32_t mLastLeftRail;         // start node of the rail left last (for the re-catch lock)
   int32_t mLedgeSide;            // 0 free rail, 1 or 2 the side a ledge is on
+  // The grind (skater/grind.cpp).
+  int32_t mLastGroundRail;       // start node of the rail ground last in this combo, 0 none
+  int32_t mRailBalance;          // balance angle, a bail beyond +-4000
+  int32_t mRailBalanceSpeed;
+  CVector mLastPointPos;         // where the grind last scored its points
+  CVector mRailStartPos[2];      // the position the grind started at
+  int32_t mQueuedGrindTime;      // press time of the queued grind trick (mQueuedGrindTrick)
+  int32_t mQueuedGrindOverride;  // the queued grind trick may give way to the catch's own
+  int32_t mMidTrickCatches;      // rails caught with a trick still running
+  int32_t mRailBails;            // grinds lost on balance
 
   CDust mDust;
 
