@@ -24,22 +24,18 @@
 #include "skater/rail.h"
 #include "skater/ruvak.h"
 #include "skater/skateranim.h"
+#include "skater/trickfile.h"
+#include "skater/trickscript.h"
 
 using namespace skaterphys;
 
 class CItem;
 
-// Services of the trick file, the trick scripts, the trick objects and the network game that
-// their own modules provide; until they do, these stand in.
-QV_WEAK void TrickScript_Run(CRuvak* skater);
-QV_WEAK uint8_t* Tricks_At(int32_t offset);
-QV_WEAK const uint8_t* Tricks_GrindScript(int n);
+// Services of the trick objects, the trick input and the network game that their own modules
+// provide; until they do, these stand in.
 QV_WEAK void TrickOb_TrickedOnItem(CItem* item, CRuvak* skater, int n);
 QV_WEAK void NETGAME_NoteBloodSplash(CRuvak* skater);
 
-QV_WEAK void TrickScript_Run(CRuvak*) {}
-QV_WEAK uint8_t* Tricks_At(int32_t) { return nullptr; }
-QV_WEAK const uint8_t* Tricks_GrindScript(int) { return nullptr; }
 QV_WEAK void TrickOb_TrickedOnItem(CItem*, CRuvak*, int) {}
 QV_WEAK void NETGAME_NoteBloodSplash(CRuvak*) {}
 QV_WEAK void CRuvak::MatchTricks() {}
