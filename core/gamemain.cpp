@@ -694,6 +694,8 @@ void UpdateFrameTiming() {
   ClockAccumulator += 2 * GFrameTimeFactor;
   int clock = ClockAccumulator / 256;
   if (GGameType == 9 && TagIt) TagIt->mTagTimer += clock - GGameClock;
+  // Only It's clock runs down: the runner's end of run moves on with the clock.
+  if (GGameType == 9 && GTagRunner) GTagRunner->mEndOfRunTime += clock - GGameClock;
   GGameClock = clock;
 }
 
