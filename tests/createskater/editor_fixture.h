@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Pc/hostfile.h"
 #include "core/pad.h"
 #include "createskater/custominfo.h"
 #include "skater/skatermanager.h"
@@ -19,7 +20,10 @@ class EditorWindowTest : public qvfront::FrontTest {
 
   void SetUp() override {
     qvfront::FrontTest::SetUp();
-    WriteBytes("Demo.pkr", BuildPackImage(EditorFiles()));
+    std::vector<PackFile> files = EditorFiles();
+    files.push_back({"data/", "INGAME1.FNT", qvfront::MenuFontFile()});
+    WriteBytes("Demo.pkr", BuildPackImage(files));
+    PCunloadPack();
     FileIO_Init();
     GSkaterManager.mCurrent = 0;
     GSkaterManager.SetCustom(0, kSlot);
