@@ -139,7 +139,8 @@ inline const std::map<std::string, uint8_t>& BitmapIndexes() {
       {"chestaa0.bmp", 44}, {"chestlg0.bmp", 45}, {"chestln0.bmp", 46}, {"uarmtee0.bmp", 47},
       {"uarmlng0.bmp", 48}, {"farmlng0.bmp", 49}, {"handopn3.bmp", 50}, {"thighsh0.bmp", 51},
       {"shinsoc0.bmp", 52}, {"shoeskt0.bmp", 53}, {"shoelkt0.bmp", 54}, {"handopn1.bmp", 55},
-      {"headskb1.bmp", 56}, {"chestsk3.bmp", 57}, {"chestsk1.bmp", 58}};
+      {"headskb1.bmp", 56}, {"chestsk3.bmp", 57}, {"chestsk1.bmp", 58},
+      {"headskn2.bmp", 59}, {"handopn2.bmp", 60}};
   return names;
 }
 
