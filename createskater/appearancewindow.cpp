@@ -45,13 +45,7 @@ CAppearanceWindow::CAppearanceWindow(CCustomSkater* skater, int x, int y) : CScr
 }
 
 CAppearanceWindow::~CAppearanceWindow() {
-  delete mMenu;
-  delete mItemProperties;
-  delete mValueProperties;
-  for (CMenuItem*& item : mItems) {
-    delete item;
-    item = nullptr;
-  }
+  Create_DeleteMenu(mMenu, mItems, APPEAR_ITEMS, mItemProperties, mValueProperties);
   delete mLeftArrow;
   delete mRightArrow;
   Create_UnloadScreenFont("q9menu1.fnt", mLoadedFonts[0]);
@@ -62,8 +56,6 @@ CAppearanceWindow::~CAppearanceWindow() {
 void CAppearanceWindow::BuildMenu() {
   mItemProperties = Create_MenuProperties("q9menu1.fnt", &mLoadedFonts[0]);
   mValueProperties = Create_MenuProperties("q9skata2.fnt", &mLoadedFonts[1]);
-  mMenu = new CScrollMenu(42, 47, 239, 150, 0, 4, 0, 0);
-  mMenu->separator = 1;
   auto column = [this](int id, const char* text) {
     return new CColumnItem(id, text, mItemProperties, 2, mLeftArrow, mRightArrow);
   };
@@ -75,7 +67,7 @@ void CAppearanceWindow::BuildMenu() {
   mColourItems[2] = colour(APPEAR_SLEEVE_COLOUR, "Sleeve color");
   mColourItems[3] = colour(APPEAR_PANTS_COLOUR, "Pants color");
   char continueText[MENU_TEXT_LENGTH];
-  snprintf(continueText, sizeof(continueText), "         %s", "Continue");
+  Create_ContinueText(continueText, sizeof(continueText));
   CMenuItem* items[APPEAR_ITEMS] = {
       column(APPEAR_COMPLEXION, "Complexion"),
       column(APPEAR_HEAD, "Head"),
@@ -90,12 +82,8 @@ void CAppearanceWindow::BuildMenu() {
       column(APPEAR_SHOES, "Shoes"),
       new CTextItem(APPEAR_CONTINUE, continueText, mItemProperties),
   };
-  for (int i = 0; i < APPEAR_ITEMS; i++) {
-    mItems[i] = items[i];
-    mMenu->AddItem(items[i]);
-  }
-  mMenu->Layout();
-  mMenu->HighlightFirst();
+  mMenu = Create_BuildMenu(items, mItems, APPEAR_ITEMS);
+  mMenu->separator = 1;
 }
 
 CMenuItem* CAppearanceWindow::Item(int id) {

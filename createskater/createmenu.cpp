@@ -1,5 +1,7 @@
 #include "createskater/createmenu.h"
 
+#include <cstdio>
+
 #include "Pc/log.h"
 #include "core/pad.h"
 #include "createskater/custominfo.h"
@@ -55,3 +57,27 @@ void Create_LoadArrows(CBmpImage** left, CBmpImage** right) {
   (*right)->hAlign = 0;
   (*right)->vAlign = 1;
 }
+
+CScrollMenu* Create_BuildMenu(CMenuItem* const* items, CMenuItem** kept, int count) {
+  auto* menu = new CScrollMenu(42, 47, 239, 150, 0, 4, 0, 0);
+  for (int i = 0; i < count; i++) {
+    kept[i] = items[i];
+    menu->AddItem(items[i]);
+  }
+  menu->Layout();
+  menu->HighlightFirst();
+  return menu;
+}
+
+void Create_DeleteMenu(CScrollMenu* menu, CMenuItem** items, int count, CMenuProperties* itemProperties,
+                       CMenuProperties* valueProperties) {
+  delete menu;
+  for (int i = 0; i < count; i++) {
+    delete items[i];
+    items[i] = nullptr;
+  }
+  delete itemProperties;
+  delete valueProperties;
+}
+
+void Create_ContinueText(char* text, int size) { snprintf(text, static_cast<size_t>(size), "         %s", "Continue"); }

@@ -23,3 +23,11 @@ CMenuProperties* Create_MenuProperties(const char* fileName, bool* loaded);
 void Create_UnloadScreenFont(const char* fileName, bool loaded);
 // The two arrow pictures beside a changing value.
 void Create_LoadArrows(CBmpImage** left, CBmpImage** right);
+// The editor windows' menu at (42, 47), 239 by 150, holding the items in order (stored into
+// 'kept' as well), laid out with the first selectable item highlighted.
+CScrollMenu* Create_BuildMenu(CMenuItem* const* items, CMenuItem** kept, int count);
+// Deletes the menu, its items and its two properties records.
+void Create_DeleteMenu(CScrollMenu* menu, CMenuItem** items, int count, CMenuProperties* itemProperties,
+                       CMenuProperties* valueProperties);
+// "Continue" as the windows show it, nine spaces in.
+void Create_ContinueText(char* text, int size);

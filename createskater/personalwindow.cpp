@@ -53,13 +53,7 @@ CPersonalWindow::CPersonalWindow(int x, int y) : CScreenWindow(x, y) {
 }
 
 CPersonalWindow::~CPersonalWindow() {
-  delete mMenu;
-  for (CMenuItem*& item : mItems) {
-    delete item;
-    item = nullptr;
-  }
-  delete mItemProperties;
-  delete mValueProperties;
+  Create_DeleteMenu(mMenu, mItems, PERSONAL_ITEMS, mItemProperties, mValueProperties);
   delete mNameControl;
   delete mLeftArrow;
   delete mRightArrow;
@@ -74,13 +68,12 @@ SCustomInfo& CPersonalWindow::Info() { return GCustomInfo[Create_CurrentCustomSl
 void CPersonalWindow::BuildMenu() {
   mItemProperties = Create_MenuProperties("q9menu1.fnt", &mLoadedFonts[1]);
   mValueProperties = Create_MenuProperties("q9skata2.fnt", &mLoadedFonts[2]);
-  mMenu = new CScrollMenu(42, 47, 239, 150, 0, 4, 0, 0);
   SCustomInfo& info = Info();
   int age = info.age;
   if (age < kMinimumAge) age = kMinimumAge;
   if (age > kMaximumAge) age = kMaximumAge;
   char continueText[MENU_TEXT_LENGTH];
-  snprintf(continueText, sizeof(continueText), "         %s", "Continue");
+  Create_ContinueText(continueText, sizeof(continueText));
   auto blank = [this]() {
     auto* item = new CTextItem(PERSONAL_BLANK, "", mItemProperties);
     item->selectable = 0;
@@ -99,12 +92,7 @@ void CPersonalWindow::BuildMenu() {
       new CColumnItem(PERSONAL_WEIGHT, "Weight", mItemProperties, 2, mLeftArrow, mRightArrow),
       new CTextItem(PERSONAL_CONTINUE, continueText, mItemProperties),
   };
-  for (int i = 0; i < PERSONAL_ITEMS; i++) {
-    mItems[i] = items[i];
-    mMenu->AddItem(items[i]);
-  }
-  mMenu->Layout();
-  mMenu->HighlightFirst();
+  mMenu = Create_BuildMenu(items, mItems, PERSONAL_ITEMS);
 }
 
 void CPersonalWindow::HighlightFirst() {
