@@ -236,7 +236,7 @@ void FindUpPresses(const CRuvak* s, int* first, int* second) {
   for (int k = 1; k <= PRESS_RING_SIZE; k++) {
     const int i = (s->mPressIndex - k + 2 * PRESS_RING_SIZE) % PRESS_RING_SIZE;
     const SPressEntry& e = s->mPressRing[i];
-    if (e.button == 0) continue;
+    if (e.button == 0 || !e.pressed) continue;
     if (*first < 0) {
       if (GGameClock - e.time > 20) break;
       if (e.button == 1) *first = i;

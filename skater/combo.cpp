@@ -11,7 +11,7 @@ int AwardTrick(CRuvak*, const char*, int points, int, int) { return points; }
 void LandCombo(CRuvak*) {}
 void BailCombo(CRuvak*) {}
 void ClearSpinInput(CRuvak*) {}
-void CancelTricks(CRuvak*) {}
+QV_WEAK void CancelTricks(CRuvak*) {}
 
 // A bail only marks the skater as bailing and puts it in the air; the bail animations and the
 // recovery come with the bail rules.

@@ -1,6 +1,5 @@
 #include "skater/tricks.h"
 
-void TrickDb_SetupPlayerTricks() {}
 // No level has trick objects yet.
 void TrickOb_TagAll() {}
 void TrickOb_UpdateColours() {}
@@ -32,5 +31,3 @@ void TrickOb_PulseNode(int) {}
 void TrickTips_Reset() {}
 void TrickTips_Update() {}
 
-void CTrickDb::SetDefaultTricks(int) {}
-void CTrickDb::SetDefaultKeys(int) {}

@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "core/base.h"
+#include "skater/trickdb.h"
 #include "skater/trickfile.h"
 #include "skater/trickscript.h"
 
-void TrickDb_SetupPlayerTricks();
 void TrickOb_TagAll();
 void TrickOb_UpdateColours();
 void TrickOb_Cleanup();
@@ -26,10 +26,3 @@ extern CTrickOb* TrickObList;
 // A pulse reaching a trick-object node.
 void TrickOb_PulseNode(int node);
 
-// The trick database: a stand-in that holds the names create-a-skater calls until the trick
-// tables are built. Gives a roster row its default owned tricks and key combinations.
-class CTrickDb : public CBase {
- public:
-  void SetDefaultTricks(int skater);
-  void SetDefaultKeys(int skater);
-};
