@@ -1,11 +1,18 @@
 // Set-up shared by the fuzz targets; each target calls these once per process.
 #pragma once
+#include <cstring>
+#include <initializer_list>
+
 #include "Pc/display.h"
 #include "Pc/texture.h"
 #include "core/init.h"
 #include "core/memory.h"
 #include "core/spool.h"
 #include "core/spoolqueue.h"
+#include "core/gamemain.h"
+#include "core/pad.h"
+#include "objects/gameobject.h"
+#include "skater/ruvak.h"
 
 namespace qvfuzz {
 
@@ -25,6 +32,20 @@ inline void SetUpHostTextures() {
   TexturePow2Only = 1;
   MaxTextureWidth = MaxTextureHeight = 256;
   MinTextureWidth = MinTextureHeight = 1;
+}
+
+// A fresh pool, empty object lists, no skaters, a two-player game at clock 0 and idle pads.
+inline void ResetSkaterLevel() {
+  Mem_CreatePool();
+  Init_SplitHeaps(16);
+  for (CGameObject** list : {&BackgroundList, &BaddyList, &CameraList, &MechList, &EnvironmentalObjectList,
+                             &PowerUpList, &SuspendedList})
+    *list = nullptr;
+  GSkaters[0] = GSkaters[1] = nullptr;
+  RuvakCount = 0;
+  GNumPlayers = 2;
+  GGameClock = 0;
+  memset(Pads, 0, sizeof(Pads));
 }
 
 }  // namespace qvfuzz

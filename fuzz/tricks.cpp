@@ -10,6 +10,7 @@
 #include "core/init.h"
 #include "core/memory.h"
 #include "core/pad.h"
+#include "fuzz/fuzzsupport.h"
 #include "objects/gameobject.h"
 #include "render/services.h"
 #include "skater/ruvak.h"
@@ -17,19 +18,6 @@
 #include "skater/trickscript.h"
 
 namespace {
-
-void Reset() {
-  Mem_CreatePool();
-  Init_SplitHeaps(16);
-  for (CGameObject** list : {&BackgroundList, &BaddyList, &CameraList, &MechList, &EnvironmentalObjectList,
-                             &PowerUpList, &SuspendedList})
-    *list = nullptr;
-  GSkaters[0] = GSkaters[1] = nullptr;
-  RuvakCount = 0;
-  GNumPlayers = 2;
-  GGameClock = 0;
-  memset(Pads, 0, sizeof(Pads));
-}
 
 // The scripts of a trick table, until its end word or a count no table holds.
 template <typename F>
@@ -60,7 +48,7 @@ void RunScript(CRuvak* skater, const uint8_t* script) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 40000) return 0;
-  Reset();
+  qvfuzz::ResetSkaterLevel();
   const int32_t room = static_cast<int32_t>(size < 12 ? 12 : size);
   uint8_t* image = static_cast<uint8_t*>(Mem_Alloc(room, 1, 1, nullptr));
   memcpy(image, data, size);
