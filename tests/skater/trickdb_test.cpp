@@ -26,7 +26,7 @@ trickw::File DbFile() {
   trickw::File f;
   trickw::Script heel, melon, axle, manual, noname;
   heel("name", {std::string("Heel")})("menuname", {std::string("{Heel Flip}")})("name", {std::string("Later")})("end");
-  melon("name", {std::string("Melon")})("cost", {50})("cost", {60})("end");
+  melon("name", {std::string("Melon")})("cost", {50})("cost", {60})("anim", {120})("anim", {121})("end");
   axle("menuname", {std::string("{FS Axle}")})("end");
   manual("name", {std::string("Manual")})("category", {0x1000})("end");
   noname("anim", {3})("end");
@@ -285,6 +285,32 @@ TEST_F(TrickDbTest, TheDatabaseLoadsTheFileItNeedsAndDumpsItself) {
   delete db;
   db = nullptr;
   EXPECT_EQ(GTricks, nullptr);
+}
+
+TEST_F(TrickDbTest, AnimationSizesAreReportedByGroup) {
+  // Animation a holds (a % 5) x 4 bytes; 300 of them, so every built-in id has a size.
+  std::vector<animw::Animation> anims(300);
+  for (size_t a = 0; a < anims.size(); a++) {
+    anims[a].frames = 10;
+    anims[a].data.assign((a % 5) * 4, 1);
+  }
+  animTable = animw::Packet(anims);
+  SRegion& r = Regions[kAnimRegion];
+  snprintf(r.name, sizeof r.name, "jl7anim");
+  r.image = r.animTable = animTable.data();
+  r.imageSize = static_cast<uint32_t>(animTable.size());
+  int defaults = 0;
+  for (int i = 0; i < EXTRA_ANIMS_BUILTIN; i++) defaults += (GExtraAnims[i] % 5) * 4;
+  db->ReportAnimSizes();
+  EXPECT_TRUE(Logged("DEFAULT ANIMS = " + std::to_string(defaults) + " bytes\n")) << Log();
+  // Melon plays 120 (0 bytes) and 121 (4 bytes); the others only built-in or no animations.
+  EXPECT_TRUE(Logged("FLIP/GRAB/MISCELLANEOUS TRICKS\n0: name = melon size = 4\n"));
+  EXPECT_TRUE(Logged("SPECIAL TRICKS\n0: name = special one size = 0\n1: name = dup size = 0\n"));
+  EXPECT_TRUE(Logged("TOTAL JL7ANIM SIZE = (roughly) " + std::to_string(defaults + 4) + " bytes\n"));
+  // No region of that name: the report is refused.
+  snprintf(r.name, sizeof r.name, "other");
+  db->ReportAnimSizes();
+  EXPECT_TRUE(Logged("Bad region"));
 }
 
 }  // namespace
