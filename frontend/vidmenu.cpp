@@ -80,37 +80,6 @@ const char* const OnOffChoices[] = {"ON", "OFF", nullptr};
 constexpr int VALUE_KEEP = 0xffff;
 constexpr int VALUE_COLUMN_X = 260;
 
-// A whole picture file as a full-screen sprite (which takes the buffer over); null when missing.
-D3DSprite* LoadSprite(const char* fileName) {
-  const int32_t size = FileIO_Open(fileName);
-  if (size <= 0) {
-    Log_Printf("\nFile %s not found", fileName);
-    return nullptr;
-  }
-  auto* data = static_cast<uint8_t*>(Mem_Alloc(size, 1, 1, nullptr));
-  if (!data) return nullptr;
-  FileIO_Load(data);
-  FileIO_Sync();
-  return new D3DSprite(data, size, fileName, 0);
-}
-
-// A screen font: loaded into its slot and copied, with the screen's own look.
-void SetUpFont(CFont& font, const char* file, int hAlign, int vAlign, int r, int g, int b, int scale) {
-  CFont* loaded = FontTools_Load(file);
-  if (loaded) Menu_CopyFont(&font, loaded);
-  font.hAlign = hAlign;
-  font.vAlign = vAlign;
-  font.SetRGB(r, g, b);
-  font.scale = scale;
-}
-
-bool TakePress(int button) {
-  SPadButton& b = Pads[0].buttons[button];
-  if (!b.pressed) return false;
-  b.pressed = 0;
-  return true;
-}
-
 }  // namespace
 
 const SVideoSetting GVideoSettingRows[VIDEO_SETTING_COUNT] = {
@@ -125,12 +94,8 @@ const SVideoSetting GVideoSettingRows[VIDEO_SETTING_COUNT] = {
 
 void VIDMENU_ScreenHook(int) {}
 
-void (*VIDMENU_FrameHook)(int frame) = nullptr;
-
-CVideoMenu::CVideoMenu() : CScreenWindow(0, 0) {
-  background = LoadSprite("kzo\\vidbk.bmp");
-  SetUpFont(fonts[0], "mainf.fnt", 1, 1, 64, 64, 255, 2048);
-  SetUpFont(fonts[1], "q9font2.fnt", 0, 3, 128, 128, 128, 4096);
+CVideoMenu::CVideoMenu() {
+  SetUpLook("kzo\\vidbk.bmp", 2200, 2048);
   struct {
     const char* file;
     int x, y, startX;
@@ -139,12 +104,6 @@ CVideoMenu::CVideoMenu() : CScreenWindow(0, 0) {
                  {"kzo\\vidwin2a.bmp", 75, 120, -500},
                  {"kzo\\vidwin2b.bmp", 330, 120, -245}};
   for (auto& w : windows) AddElement(new CSpriteElement(w.file, w.x, w.y, w.startX, w.y, 0, 0));
-  leftArrow = new CBmpImage("q9arrow6.bmp", 1, 0, 0);
-  leftArrow->hAlign = 2;
-  leftArrow->vAlign = 1;
-  rightArrow = new CBmpImage("q9arrow7.bmp", 1, 0, 0);
-  rightArrow->hAlign = 0;
-  rightArrow->vAlign = 1;
   struct {
     const char* picture;
     const char* text;
@@ -156,16 +115,6 @@ CVideoMenu::CVideoMenu() : CScreenWindow(0, 0) {
     if (prompt[i].mask) prompts[i]->mouseMask = prompt[i].mask;
     AddElement(prompts[i]);
   }
-  properties = new CMenuProperties();
-  properties->CopyFont(&fonts[0]);
-  properties->font.hAlign = 0;
-  properties->font.vAlign = 3;
-  properties->font.SetRGB(255, 96, 32);
-  properties->highlightedColour[0] = 255;
-  properties->highlightedColour[1] = 96;
-  properties->highlightedColour[2] = 32;
-  properties->highlightedScale = 2200;
-  properties->normalScale = 2048;
   menu = new CMenu(89, 66, 500, 240, 0, 0, 3, 0);
 
   RefreshModes();  // the list only: no items yet
@@ -182,18 +131,11 @@ CVideoMenu::CVideoMenu() : CScreenWindow(0, 0) {
 }
 
 CVideoMenu::~CVideoMenu() {
-  delete background;
-  FontTools_Unload("mainf.fnt");
-  FontTools_Unload("q9font2.fnt");
-  delete menu;
-  delete properties;
   for (CColumnItem*& item : items) {
     QASSERT(item != nullptr, "no item to delete");
     delete item;
     item = nullptr;
   }
-  delete leftArrow;
-  delete rightArrow;
 }
 
 int CVideoMenu::ChoiceCount(int row) const {
@@ -259,15 +201,15 @@ bool CVideoMenu::HandleInput() {
   SPad& pad = Pads[0];
   const bool back = pad.buttons[PAD_TRIANGLE].pressed != 0;
   if ((pad.buttons[PAD_CROSS].pressed || pad.buttons[PAD_START].pressed) && !back) {
-    TakePress(PAD_CROSS);
-    TakePress(PAD_START);
+    ScreenTools_TakePress(0, PAD_CROSS);
+    ScreenTools_TakePress(0, PAD_START);
     result = 1;
     done = 1;
     SFX_Play(145, 8192, 0);
     return true;
   }
   if (back) {
-    TakePress(PAD_TRIANGLE);
+    ScreenTools_TakePress(0, PAD_TRIANGLE);
     result = -1;
     done = 1;
     SFX_Play(146, 8192, 0);
@@ -280,9 +222,9 @@ int CVideoMenu::Update() {
   const int row = menu ? menu->GetHighlightedId() : -1;
   if (row >= 0 && row < VIDEO_SETTING_COUNT) {
     int step = 0;
-    if (TakePress(PAD_LEFT))
+    if (ScreenTools_TakePress(0, PAD_LEFT))
       step = -1;
-    else if (TakePress(PAD_RIGHT))
+    else if (ScreenTools_TakePress(0, PAD_RIGHT))
       step = 1;
     if (step) {
       SetValue(row, step, VALUE_KEEP);
@@ -300,51 +242,16 @@ void CVideoMenu::Draw(int x, int y) {
     menu->UpdateItems();
   }
   CScreenWindow::Draw(x, y);
-  if (background && pDoubleBuffer) background->Draw(pDoubleBuffer->OT, 0, 0);
+  DrawBackground();
 }
 
 int VIDMENU_Run() {
-  const int32_t savedColour = BackgroundColour;
-  BackgroundColour = 0;
-  Db_ApplyBackgroundColour();
-  Spool_FreeUnusedTextures();
-  Pal_FreeUnused();
-  PsxStub_Sync();
+  const int32_t savedColour = ScreenTools_EnterSettings();
   VIDMENU_LoadSettings();
 
   auto* screen = new CVideoMenu();
-  Pad_ClearPressed(&Pads[0]);
-  Pad_ClearPressed(&Pads[1]);
-  bool leaving = false;
-  for (int frame = 0;; frame++) {
-    if (VIDMENU_FrameHook) VIDMENU_FrameHook(frame);
-    WINMAIN_PumpMessages();
-    PcSys_UpdateTicksFromClock();
-    D3DTIMER_UpdateFrameRate();
-    FrontEnd2_UpdateMusic();
-    GLastFrameTick = TotalVblanks;
-    Db_BeginFrame();
-    SetPolyBufferEnd();
-    Pad_Update();
-    if (leaving) {
-      Pad_ClearPressed(&Pads[0]);
-      Pad_ClearPressed(&Pads[1]);
-    }
-    if (screen->HandleInput()) {
-      VIDMENU_ScreenHook(screen->result);
-      leaving = true;
-    }
-    screen->Update();
-    if (screen->done) break;
-    screen->Draw(0, 0);
-    PsxLib_WaitDrawDone(0);
-    Util_WaitVBlank(1);
-    D3DTIMER_WaitForFrameEnd();
-    Db_EndFrame();
-  }
-  // The frame begun last is not shown.
+  const int result = ScreenTools_RunSettingsLoop(screen);
   BackgroundColour = savedColour;
-  const int result = screen->result;
   delete screen;
   if (result == -1) {
     Log_Printf("VIDMENU: Restore Old Configuration\n");

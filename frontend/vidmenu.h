@@ -46,11 +46,9 @@ extern const SVideoSetting GVideoSettingRows[VIDEO_SETTING_COUNT];
 int VIDMENU_Run();
 // Called with the result when the screen's input ends it.
 void VIDMENU_ScreenHook(int result);
-// Called at the top of each frame of the screen's loop when set (scripted runs).
-extern void (*VIDMENU_FrameHook)(int frame);
 
 
-class CVideoMenu : public CScreenWindow {
+class CVideoMenu : public CSettingsScreen {
  public:
   CVideoMenu();
   ~CVideoMenu() override;
@@ -60,7 +58,8 @@ class CVideoMenu : public CScreenWindow {
   void Draw(int x, int y) override;
 
   // Pad 1: cross or start accepts, triangle goes back; answers whether the result was set.
-  bool HandleInput();
+  bool HandleInput() override;
+  void ScreenHook(int result) override { VIDMENU_ScreenHook(result); }
   // Rebuilds the resolution list for the renderer chosen and the rows that depend on it.
   void RefreshModes();
   // Steps (step != 0) or sets (value != 0xffff) a row, clamps it to its range and shows it.
@@ -68,14 +67,6 @@ class CVideoMenu : public CScreenWindow {
   int ChoiceCount(int row) const;
 
   CScreenHelper helper;
-  uint8_t done = 0;
-  int32_t result = -1;
-  D3DSprite* background = nullptr;
-  CFont fonts[2];
-  CBmpImage* leftArrow = nullptr;
-  CBmpImage* rightArrow = nullptr;
   CButtonPrompt* prompts[3] = {};
-  CMenuProperties* properties = nullptr;
-  CMenu* menu = nullptr;
   CColumnItem* items[VIDEO_SETTING_COUNT] = {};
 };

@@ -4,19 +4,12 @@
 
 #include "Pc/log.h"
 #include "core/gamemain.h"
-#include "core/gameservices.h"
 #include "core/pad.h"
+#include "modes/panel.h"
 #include "skater/combo.h"
 #include "skater/ruvak.h"
 #include "skater/trickfile.h"
 #include "skater/trickscript.h"
-
-// --- services of the panel that the trick input uses (the panel module replaces these) ---
-
-// Throws the combo on the skater's trick stack away.
-QV_WEAK void Panel_Bail(CRuvak*) {}
-// Tricks on the skater's trick stack.
-QV_WEAK int Panel_TrickCount(CRuvak*) { return 0; }
 
 namespace {
 
@@ -266,7 +259,8 @@ void CancelTricks(CRuvak* s) {
     s->mTrickInProgress = 0;
     s->mTrickAwarded = 0;
     s->mSlamLock = 0;
-    if (Panel_TrickCount(s) > 0) Panel_Bail(s);
+    // The tricks of the cut-off combo are thrown away (the bail empties the stack).
+    if (s->mPanel.mTrickCount > 0) s->mPanel.Bail();
   }
 }
 
