@@ -13,6 +13,7 @@
 #include "core/pad.h"
 #include "objects/gameobject.h"
 #include "skater/ruvak.h"
+#include "skater/trickfile.h"
 
 namespace qvfuzz {
 
@@ -46,6 +47,17 @@ inline void ResetSkaterLevel() {
   GNumPlayers = 2;
   GGameClock = 0;
   memset(Pads, 0, sizeof(Pads));
+}
+
+// The bytes as the loaded trick file, in a pool block as the loader keeps it; false (the block
+// freed) when the file is refused.
+inline bool InstallTricks(const uint8_t* data, size_t size) {
+  const int32_t room = static_cast<int32_t>(size < 12 ? 12 : size);
+  uint8_t* image = static_cast<uint8_t*>(Mem_Alloc(room, 1, 1, nullptr));
+  memcpy(image, data, size);
+  if (Tricks_Install(image, static_cast<int32_t>(size))) return true;
+  Mem_Free(image);
+  return false;
 }
 
 }  // namespace qvfuzz

@@ -21,10 +21,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 40000) return 0;
   qvfuzz::ResetSkaterLevel();
-  const int32_t room = static_cast<int32_t>(size < 12 ? 12 : size);
-  uint8_t* image = static_cast<uint8_t*>(Mem_Alloc(room, 1, 1, nullptr));
-  memcpy(image, data, size);
-  if (Tricks_Install(image, static_cast<int32_t>(size))) {
+  if (qvfuzz::InstallTricks(data, size)) {
     CTrickDb* db = new CTrickDb;
     for (int row = 0; row < TRICKS_KEY_ROWS; row++) {
       db->SetDefaultTricks(row);
@@ -52,8 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     delete skater;
     UnloadTricks();
-  } else {
-    Mem_Free(image);
   }
   Mem_DestroyPool();
   return 0;

@@ -49,10 +49,7 @@ void RunScript(CRuvak* skater, const uint8_t* script) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 40000) return 0;
   qvfuzz::ResetSkaterLevel();
-  const int32_t room = static_cast<int32_t>(size < 12 ? 12 : size);
-  uint8_t* image = static_cast<uint8_t*>(Mem_Alloc(room, 1, 1, nullptr));
-  memcpy(image, data, size);
-  if (Tricks_Install(image, static_cast<int32_t>(size))) {
+  if (qvfuzz::InstallTricks(data, size)) {
     ExtraAnims_Reset();
     // A walk through a damaged script steps byte by byte to the image end: a few of each kind.
     for (int row : {0, 16}) ExtraAnims_AddFromTrickTable(Tricks_KeyTable(row));
@@ -72,8 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (const uint8_t* s = Tricks_BailScript(kind)) RunScript(skater, s);
     delete skater;
     UnloadTricks();
-  } else {
-    Mem_Free(image);
   }
   Mem_DestroyPool();
   return 0;
