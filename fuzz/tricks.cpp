@@ -10,6 +10,7 @@
 #include "core/init.h"
 #include "core/memory.h"
 #include "core/pad.h"
+#include "fuzz/fuzzsupport.h"
 #include "objects/gameobject.h"
 #include "render/services.h"
 #include "skater/ruvak.h"
@@ -17,19 +18,6 @@
 #include "skater/trickscript.h"
 
 namespace {
-
-void Reset() {
-  Mem_CreatePool();
-  Init_SplitHeaps(16);
-  for (CGameObject** list : {&BackgroundList, &BaddyList, &CameraList, &MechList, &EnvironmentalObjectList,
-                             &PowerUpList, &SuspendedList})
-    *list = nullptr;
-  GSkaters[0] = GSkaters[1] = nullptr;
-  RuvakCount = 0;
-  GNumPlayers = 2;
-  GGameClock = 0;
-  memset(Pads, 0, sizeof(Pads));
-}
 
 // The scripts of a trick table, until its end word or a count no table holds.
 template <typename F>
@@ -60,11 +48,8 @@ void RunScript(CRuvak* skater, const uint8_t* script) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 40000) return 0;
-  Reset();
-  const int32_t room = static_cast<int32_t>(size < 12 ? 12 : size);
-  uint8_t* image = static_cast<uint8_t*>(Mem_Alloc(room, 1, 1, nullptr));
-  memcpy(image, data, size);
-  if (Tricks_Install(image, static_cast<int32_t>(size))) {
+  qvfuzz::ResetSkaterLevel();
+  if (qvfuzz::InstallTricks(data, size)) {
     ExtraAnims_Reset();
     // A walk through a damaged script steps byte by byte to the image end: a few of each kind.
     for (int row : {0, 16}) ExtraAnims_AddFromTrickTable(Tricks_KeyTable(row));
@@ -84,8 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (const uint8_t* s = Tricks_BailScript(kind)) RunScript(skater, s);
     delete skater;
     UnloadTricks();
-  } else {
-    Mem_Free(image);
   }
   Mem_DestroyPool();
   return 0;

@@ -19,30 +19,17 @@
 #include "skater/combo.h"
 #include "skater/ground.h"
 #include "skater/physics.h"
+#include "modes/panel.h"
 #include "skater/ruvak.h"
+#include "skater/trickscript.h"
 #include "skater/skateranim.h"
 
 using namespace skaterphys;
 
-// Until the panel provides them: an empty trick stack and no combo score.
-QV_WEAK int Skater_TopTrickSpins(CRuvak*) { return -1; }
-QV_WEAK int Skater_ComboScore(CRuvak*) { return 0; }
-
-// Until the trick scripts run, starting one marks it as the running script.
-QV_WEAK void StartTrickScript(CRuvak* s, const uint8_t* script) {
-  s->mTrickInProgress = 1;
-  s->mScriptFlag = 1;
-  s->mScriptEnded = 0;
-  s->mExitScript = nullptr;
-  s->mRailOllieScript = nullptr;
-  s->mScriptReturn = nullptr;
-  s->mScript = script;
-  s->mLandingBailKind = 0;
-  s->mSpeed = 0x10000;
-  s->mTrickPoints = 123;
-  s->mTrickName = "Trick";
-  s->mQueuedGroundTrick = 0;
+int Skater_TopTrickSpins(CRuvak* s) {
+  return s->mPanel.mTrickCount > 0 ? s->mPanel.GetTrickSpins(s->mPanel.mTrickCount - 1) : -1;
 }
+int Skater_ComboScore(CRuvak* s) { return s->mPanel.GetComboScore(); }
 
 namespace {
 
@@ -228,7 +215,7 @@ void FindUpPresses(const CRuvak* s, int* first, int* second) {
   for (int k = 1; k <= PRESS_RING_SIZE; k++) {
     const int i = (s->mPressIndex - k + 2 * PRESS_RING_SIZE) % PRESS_RING_SIZE;
     const SPressEntry& e = s->mPressRing[i];
-    if (e.button == 0) continue;
+    if (e.button == 0 || !e.pressed) continue;
     if (*first < 0) {
       if (GGameClock - e.time > 20) break;
       if (e.button == 1) *first = i;

@@ -162,9 +162,6 @@ void BailCombo(CRuvak* s) {
 
 void ClearSpinInput(CRuvak* s) { s->mSpinInput = 0; }
 
-// The trick input owns the real one; this keeps the combo code linkable on its own.
-QV_WEAK void CancelTricks(CRuvak*) {}
-
 int StartBail(CRuvak* s, int kind, int value) {
   s->mBailValue = value;
   s->mScriptSpinAngle = 0;

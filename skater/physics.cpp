@@ -349,7 +349,7 @@ void CRuvak::DampWhileBailing() {
   int seen[PRESS_RING_SIZE];
   int g = 0;
   for (const SPressEntry& e : mPressRing) {
-    if (e.button == 0 || GGameClock - e.time >= 20) continue;
+    if (e.button == 0 || !e.pressed || GGameClock - e.time >= 20) continue;
     bool dup = false;
     for (int k = 0; k < g; k++) dup = dup || seen[k] == e.button;
     if (!dup) seen[g++] = e.button;

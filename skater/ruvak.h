@@ -73,10 +73,20 @@ struct STrickHistoryEntry {
   uint16_t count;
 };
 
-// One entry of the press ring: a button code and the clock time it went down.
+// One entry of the press ring: an input code (0 once used), the clock time it changed and
+// whether it went down (1) or up (0).
 struct SPressEntry {
   int32_t button;
   int32_t time;
+  uint8_t pressed;
+};
+
+// A matched trick waiting for the running one to end.
+struct STrickQueueEntry {
+  const uint8_t* script;
+  int32_t queued;     // GGameClock when it was matched
+  int32_t button;     // its main input code
+  int32_t pressTime;  // when that input went down
 };
 
 // An open gap check: the end checksum (0 for a free slot) and its gap record.
@@ -204,6 +214,17 @@ class CRuvak : public CSuper {
   void ApplyPendingTurns();
   // No release of the running trick's button since the trick started.
   bool IsTrickButtonHeld();
+  // Trick input (skater/trickinput.cpp): the pad's input codes into the press ring, the
+  // player's trick table matched against it and the queued tricks.
+  int GetDirectionCode();
+  void RecordButton(int code, int pressed);
+  void ReadPadIntoRing();
+  // The first press from `from` - `skip` toward older entries within the window, -1 when an
+  // older entry or `stop` (an index, -1 for the oldest entry) is met first.
+  int FindPress(int from, int skip, int window, int stop = -1);
+  void ConsumePress(int code, int pressed);
+  void QueueTrick(const uint8_t* script, int button, int32_t time, int over, int any);
+  void StartQueuedTrick();
   // The gap of the rail ridden into a handplant.
   void AwardRailGap();
 
@@ -228,8 +249,9 @@ class CRuvak : public CSuper {
   const uint8_t* mExitScript;
   const uint8_t* mRailOllieScript;
   const uint8_t* mScriptReturn;
-  int32_t mQueuedGrindTrick;
-  int32_t mQueuedGroundTrick;
+  int32_t mQueuedGrindTrick;   // script offset of the grind trick pressed, 0 none
+  int32_t mQueuedGroundTrick;  // script offset of the ground trick (a manual), 0 none
+  int32_t mQueuedGroundTime;   // when the ground trick was pressed
   // More of the script state: the balance step (timer in GFrameTicksScaled units, the limit
   // a lip or handplant may last, the points a grind or manual adds each frame), the bail kind
   // of a lost rail or a mid-trick catch, the frames before the animation's end in which a
@@ -254,8 +276,8 @@ class CRuvak : public CSuper {
   // --- trick input ---
   SPressEntry mPressRing[PRESS_RING_SIZE];
   int32_t mPressIndex;
-  uint8_t mLastInput[32];
-  int32_t mTrickQueue[TRICK_QUEUE_SIZE];
+  uint8_t mLastInput[32];  // last state of each input code 0-16
+  STrickQueueEntry mTrickQueue[TRICK_QUEUE_SIZE];
   int32_t mTrickQueueHead;
   int32_t mTrickQueueCount;
   int32_t mTrickButton;

@@ -103,43 +103,6 @@ int FramesOf(int32_t timer) { return timer >> 12; }
 
 __attribute__((weak)) void Panel_TweakTrick(CRuvak*, int) {}
 
-__attribute__((weak)) bool CRuvak::IsTrickButtonHeld() {
-  // Without the press ring's releases, the pad's own button stands for the trick's.
-  if (!mPad) return false;
-  switch (mTrickButton) {
-    case 9: return mPad->buttons[PAD_CIRCLE].held != 0;
-    case 10: return mPad->buttons[PAD_SQUARE].held != 0;
-    case 11: return mPad->buttons[PAD_CROSS].held != 0;
-    case 12: return mPad->buttons[PAD_TRIANGLE].held != 0;
-    case 14: return mPad->buttons[PAD_L2].held != 0;
-    case 16: return mPad->buttons[PAD_R2].held != 0;
-    default: return true;
-  }
-}
-
-__attribute__((weak)) void CRuvak::ApplyPendingTurns() {
-  if (mAnim == 130 && mFrame > 15 && mR2GroundTrick) {
-    mR2GroundTrick = 0;
-    mDrawMode ^= SKATER_FLAG_STANCE;
-  }
-  if (mPendingStanceFlip) {
-    mPendingStanceFlip = 0;
-    mFlipGrind = 0;
-    mDrawMode ^= SKATER_FLAG_STANCE;
-  }
-  if (mPendingTurnAround) {
-    mPendingTurnAround = 0;
-    mFlipGrind = 0;
-    mForward = CVector{-mForward.x, -mForward.y, -mForward.z};
-    mSide = CVector{-mSide.x, -mSide.y, -mSide.z};
-    for (int r = 0; r < 3; r++) {
-      mOrientation.m[r][0] = static_cast<int16_t>(-mOrientation.m[r][0]);
-      mOrientation.m[r][2] = static_cast<int16_t>(-mOrientation.m[r][2]);
-    }
-  }
-}
-
-__attribute__((weak)) void CRuvak::AwardRailGap() {}
 
 // --- the interpreter ---
 

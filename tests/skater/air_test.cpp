@@ -240,7 +240,7 @@ TEST_F(AirTest, UpPressesMakeANoComplyOrABonelessAndNollieStanceANollie) {
     memset(s->mPressRing, 0, sizeof(s->mPressRing));
     Hold(PAD_CROSS);
     Frame();
-    for (int i = 0; i < c.upPresses; i++) s->mPressRing[i] = SPressEntry{1, GGameClock - 15 + 10 * i};
+    for (int i = 0; i < c.upPresses; i++) s->mPressRing[i] = SPressEntry{1, GGameClock - 15 + 10 * i, 1};
     s->mPressIndex = c.upPresses;
     Hold(PAD_CROSS, false);
     Frame();

@@ -466,10 +466,10 @@ TEST_F(PhysicsTest, BailingDampsAndRecentPressesSpeedTheAnimation) {
   s->mAcceleration = CVector{100, 100, 100};
   s->mBailDamping = 4;
   GGameClock = 100;
-  s->mPressRing[0] = SPressEntry{3, 95};
-  s->mPressRing[1] = SPressEntry{3, 98};  // the same button again
-  s->mPressRing[2] = SPressEntry{5, 90};
-  s->mPressRing[3] = SPressEntry{7, 70};  // too old
+  s->mPressRing[0] = SPressEntry{3, 95, 1};
+  s->mPressRing[1] = SPressEntry{3, 98, 1};  // the same button again
+  s->mPressRing[2] = SPressEntry{5, 90, 1};
+  s->mPressRing[3] = SPressEntry{7, 70, 1};  // too old
   s->DampWhileBailing();
   EXPECT_EQ(s->mAcceleration, (CVector{0, 100, 0}));
   EXPECT_EQ(s->mVelocity, (CVector{8192 - 2048, 0, 8192 - 2048}));

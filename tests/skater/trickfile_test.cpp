@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "render/services.h"
+#include "modes/career.h"
 #include "tests/skater/tricks_fixture.h"
 
 using namespace trickstest;
@@ -201,24 +202,24 @@ TEST_F(ExtraAnimsTest, TableWalkTakesEachEntrysScriptAndStopsAtABadCount) {
 TEST_F(ExtraAnimsTest, PlayerTablesGiveTheirAnimationsAndTheLoadIsLeftAsFound) {
   const std::vector<uint8_t> bytes = trickw::Build(SampleFile(), nullptr, &labels);
   WritePack(bytes);
-  // Loaded by the caller: the rebuilt tables are walked and the file stays loaded.
+  // Loaded by the caller: the tables are rebuilt from the players' trick choices and walked,
+  // and the file stays loaded.
   ASSERT_EQ(LoadTricks(), 1);
-  const int words = 3 + 2 + 3 + 2;  // melon (1 9), then kickflip (4 10), then the end
-  const int16_t melon[words] = {2, 1, 9, static_cast<int16_t>(labels.at("melon")), 20,
-                                2, 4, 10, static_cast<int16_t>(labels.at("kickflip")), 20};
-  for (int i = 0; i < words; i++) Tricks_WriteWord(GPlayer1Tricks + 2 * i, melon[i]);
-  Tricks_WriteWord(GPlayer2Tricks, 2);
-  Tricks_WriteWord(GPlayer2Tricks + 2, 1);
-  Tricks_WriteWord(GPlayer2Tricks + 4, 10);
-  Tricks_WriteWord(GPlayer2Tricks + 6, static_cast<int16_t>(labels.at("impossible")));
-  Tricks_WriteWord(GPlayer2Tricks + 8, 20);
+  Set_Selected_Skater(0, 0);
+  Set_Selected_Skater(1, 1);
+  Career_Reset();  // every skater gets the sample file's default keys
+  memset(Career_GetProgress(1)->trickSlots, 255, CAREER_TRICK_SLOTS);  // player 2: only the fixed manual
   GNumPlayers = 1;
   AddTrickAnimsForPlayers();
   EXPECT_NE(GTricks, nullptr);
-  EXPECT_EQ(Added(), (std::vector<int>{38, 35}));
+  // The manual (fixed), the lip trick, then the flip and grab slots in row order.
+  const std::vector<int> player1 = {42, 41, 35, 37, 36, 38, 39, 40};
+  EXPECT_EQ(Added(), player1);
   GNumPlayers = 2;
   AddTrickAnimsForPlayers();
-  EXPECT_EQ(Added(), (std::vector<int>{38, 35, 37}));
+  std::vector<int> both = player1;
+  both.push_back(42);
+  EXPECT_EQ(Added(), both);
   // Not loaded: loaded for the walk and unloaded again.
   UnloadTricks();
   AddTrickAnimsForPlayers();

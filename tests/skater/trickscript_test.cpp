@@ -16,6 +16,14 @@ namespace {
 
 const Arg L(const char* label) { return std::string(label); }
 
+// The trick button goes down, or is let go after the trick began, in the press ring.
+void Press(CRuvak* s, int code) { s->RecordButton(code, 1); }
+void Release(CRuvak* s, int code) {
+  GGameClock++;
+  s->RecordButton(code, 1);
+  s->RecordButton(code, 0);
+}
+
 class ScriptTest : public TricksTest {
  protected:
   void SetUp() override {
@@ -154,7 +162,7 @@ TEST_F(ScriptTest, WaitsPassAtOnceBehindTheFrameOrOnceFinished) {
   Run(sc);
   s->mFrame = 20;  // past frame 10 already
   s->mTrickButton = 10;
-  Pads[0].buttons[PAD_SQUARE].held = 1;
+  Press(s, 10);
   TrickScript_Run(s);
   EXPECT_EQ(s->mTrickPoints, 1);
   s->mFinished = 1;  // frame 25 not reached, but the animation is done
@@ -164,7 +172,7 @@ TEST_F(ScriptTest, WaitsPassAtOnceBehindTheFrameOrOnceFinished) {
   s->mFinished = 0;
   TrickScript_Run(s);
   EXPECT_EQ(s->mTrickPoints, 2);
-  Pads[0].buttons[PAD_SQUARE].held = 0;
+  Release(s, 10);
   TrickScript_Run(s);
   EXPECT_EQ(s->mTrickPoints, 3);
   EXPECT_EQ(s->mScriptFlag, 0);
@@ -202,18 +210,19 @@ TEST_F(ScriptTest, HoldAddsBalanceWhileHeldAndGoesStraightOnWhenReleased) {
   trickw::Script sc;
   sc("hold", {10})("points", {1})("end");
   s->mTrickButton = 10;
-  Pads[0].buttons[PAD_SQUARE].held = 0;
+  Release(s, 10);
   Run(sc);
   EXPECT_EQ(s->mBalanceTimer, 0);
   EXPECT_EQ(s->mTrickPoints, 1);
 
-  Pads[0].buttons[PAD_SQUARE].held = 1;
+  s->mTrickPressTime = GGameClock;  // a new press: the release is older
+  Press(s, 10);
   Run(sc);
   TrickScript_Run(s);
   EXPECT_EQ(s->mBalanceTimer, 2 * 4096);
   EXPECT_EQ(s->mTrickPoints, 123);
   EXPECT_EQ(GTricks[Offset()], TOP_HOLD);
-  Pads[0].buttons[PAD_SQUARE].held = 0;
+  Release(s, 10);
   TrickScript_Run(s);
   EXPECT_EQ(s->mTrickPoints, 1);
 }
@@ -267,7 +276,11 @@ TEST_F(ScriptTest, BranchesJumpOnlyWhenTheirConditionHolds) {
     std::function<void(CRuvak*, bool)> set;
   };
   const std::vector<Case> cases = {
-      {"ifheld", {}, [](CRuvak* r, bool on) { r->mTrickButton = 11; Pads[0].buttons[PAD_CROSS].held = on; }},
+      {"ifheld", {}, [](CRuvak* r, bool on) {
+         r->mTrickButton = 11;
+         r->mTrickPressTime = GGameClock;
+         if (!on) Release(r, 11);
+       }},
       {"ifgrind1", {}, [](CRuvak* r, bool on) { r->mGrindFlags = on ? 1u << 1 : ~(1u << 1); }},
       {"ifgrind2", {}, [](CRuvak* r, bool on) { r->mGrindFlags = on ? 1u << 2 : ~(1u << 2); }},
       {"ifgrind3", {}, [](CRuvak* r, bool on) { r->mGrindFlags = on ? 1u << 3 : ~(1u << 3); }},
@@ -484,7 +497,7 @@ TEST_F(ScriptTest, TheSampleFileRunsItsTricks) {
   Pads[0].buttons[PAD_CIRCLE].held = 1;
   StartTrickScript(s, At("melon"));
   for (int frame = 0; frame < 200 && s->mScriptFlag; frame++) {
-    if (frame == 50) Pads[0].buttons[PAD_CIRCLE].held = 0;
+    if (frame == 50) Release(s, 9);
     s->Animate();
     TrickScript_Run(s);
   }
