@@ -355,6 +355,14 @@ void ScreenTools_BeginFrame(int frame) {
   Pad_Update();
 }
 
+void ScreenTools_BeginFrameAfterMessages(int frame) {
+  if (ScreenTools_FrameHook) ScreenTools_FrameHook(frame);
+  GLastFrameTick = TotalVblanks;
+  Db_BeginFrame();
+  SetPolyBufferEnd();
+  Pad_Update();
+}
+
 void ScreenTools_EndFrame() {
   PsxLib_WaitDrawDone(0);
   Util_WaitVBlank(1);

@@ -204,6 +204,8 @@ extern void (*ScreenTools_FrameHook)(int frame);
 template <typename Body>
 void ScreenTools_RunFrames(Body body);
 void ScreenTools_BeginFrame(int frame);
+// The same for a loop that has pumped the messages and read the clocks itself.
+void ScreenTools_BeginFrameAfterMessages(int frame);
 void ScreenTools_EndFrame();
 template <typename Body>
 void ScreenTools_RunFrames(Body body) {
