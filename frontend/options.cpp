@@ -193,6 +193,19 @@ void COptionsScreen::RunMenuOf(CMenu* menu) {
   menu->Draw();
 }
 
+CScreenWindow* COptionsScreen::StateWindow() {
+  switch (state) {
+    case OPTIONS_GAPS: return gaps;
+    case OPTIONS_HIGH_SCORES: return highScores;
+    case OPTIONS_MOVIE_LIST: return movies;
+    case OPTIONS_SOUND: return sound;
+    case OPTIONS_CAREER_FILE: return careerFile;
+    case OPTIONS_REPLAY_FILE: return replayFile;
+    case OPTIONS_PLAYER_CONTROLS: return playerControls;
+    default: return nullptr;
+  }
+}
+
 void COptionsScreen::ShowPrompts(int show, int mask) {
   static const int bits[4] = {OPTPROMPT_BACK, OPTPROMPT_BLANK, OPTPROMPT_SELECTA, OPTPROMPT_ACCEPT};
   for (int i = 0; i < 4; i++) {
@@ -211,6 +224,7 @@ int COptionsScreen::Update() {
   for (CModelElement* m : models)
     if (m) m->hidden = 1;
   cheats->hidden = 1;
+  if (CScreenWindow* window = StateWindow()) window->Update();
   int mask = 0;
   bool show = true;
   switch (state) {
@@ -230,23 +244,17 @@ int COptionsScreen::Update() {
       RunMenuOf(moviesMenu);
       break;
     case OPTIONS_GAPS:
-      if (gaps) gaps->Update();
       mask = 11;
       break;
     case OPTIONS_HIGH_SCORES:
-      if (highScores) highScores->Update();
       mask = 10;
       break;
     case OPTIONS_MOVIE_LIST:
-      if (movies) movies->Update();
       mask = 13;
       break;
     case OPTIONS_SOUND:
       if (models[1]) models[1]->hidden = 0;
-      if (sound) {
-        sound->Update();
-        mask = sound->IsBackHighlighted() ? 9 | 4 : 11;
-      }
+      if (sound) mask = sound->IsBackHighlighted() ? 9 | 4 : 11;
       break;
     case OPTIONS_MEMORY_CARD:
       if (models[0]) models[0]->hidden = 0;
@@ -256,14 +264,11 @@ int COptionsScreen::Update() {
     case OPTIONS_CAREER_FILE:
     case OPTIONS_REPLAY_FILE:
       if (models[0]) models[0]->hidden = 0;
-      if (state == OPTIONS_CAREER_FILE && careerFile) careerFile->Update();
-      if (state == OPTIONS_REPLAY_FILE && replayFile) replayFile->Update();
       show = false;
       break;
     case OPTIONS_PLAYER_CONTROLS:
       if (models[2]) models[2]->hidden = 0;
       if (playerControls) {
-        playerControls->Update();
         mask = playerControls->IsSettingHighlighted() ? 11 : 9;
         if (playerControls->IsExitHighlighted()) mask |= 4;
       }
@@ -278,31 +283,8 @@ int COptionsScreen::Update() {
 }
 
 void COptionsScreen::Draw(int x, int y) {
-  // The sub-windows draw in their own state; the cheat list is a child and draws with the rest.
-  switch (state) {
-    case OPTIONS_GAPS:
-      if (gaps) gaps->Draw(x, y);
-      break;
-    case OPTIONS_HIGH_SCORES:
-      if (highScores) highScores->Draw(x, y);
-      break;
-    case OPTIONS_MOVIE_LIST:
-      if (movies) movies->Draw(x, y);
-      break;
-    case OPTIONS_SOUND:
-      if (sound) sound->Draw(x, y);
-      break;
-    case OPTIONS_CAREER_FILE:
-      if (careerFile) careerFile->Draw(x, y);
-      break;
-    case OPTIONS_REPLAY_FILE:
-      if (replayFile) replayFile->Draw(x, y);
-      break;
-    case OPTIONS_PLAYER_CONTROLS:
-      if (playerControls) playerControls->Draw(x, y);
-      break;
-    default: break;
-  }
+  // The sub-window of the state; the cheat list is a child and draws with the rest.
+  if (CScreenWindow* window = StateWindow()) window->Draw(x, y);
   CScreenWindow::Draw(x, y);
   if ((state == OPTIONS_GAPS || state == OPTIONS_HIGH_SCORES) && video) video->Draw(256, 0, 0);
   if (background && pDoubleBuffer) background->Draw(pDoubleBuffer->OT, 0, 0);

@@ -78,6 +78,8 @@ class COptionsScreen : public CScreenWindow {
 
  private:
   void RunMenuOf(CMenu* menu);
+  // The open sub-window of the current state, if it has one.
+  CScreenWindow* StateWindow();
   template <typename T>
   void DeleteWindow(T*& window);
 };

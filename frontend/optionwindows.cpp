@@ -197,6 +197,16 @@ void COptionsLevelPreview::Draw(int x, int y) {
   CScreenWindow::Draw(x, y);
 }
 
+namespace {
+// The level preview of the gap checklist and the high scores, made with the spool queue stopped.
+COptionsLevelPreview* MakePreview() {
+  if (pSpoolManager) pSpoolManager->KillAll();
+  auto* preview = new COptionsLevelPreview(282, -7);
+  if (pSpoolManager) pSpoolManager->Start();
+  return preview;
+}
+}  // namespace
+
 // ---- Gap checklist ----
 
 const SGapRecord* Options_GapTable() { return GGapTable; }
@@ -217,10 +227,8 @@ CGapChecklist::CGapChecklist(CFont* baseFont) : CScreenWindow(0, 0) {
   AddElement(countText);
   rightArrow = LoadArrow("q9arrow8.bmp");
   leftArrow = LoadArrow("q9arrow9.bmp");
-  if (pSpoolManager) pSpoolManager->KillAll();
-  preview = new COptionsLevelPreview(282, -7);
+  preview = MakePreview();
   AddElement(preview);
-  if (pSpoolManager) pSpoolManager->Start();
   wantedLevel = Options_StepLevel(GLevel, 0, true);
 }
 
@@ -378,10 +386,8 @@ CHighScoreWindow::CHighScoreWindow(CFont* baseFont) : CScreenWindow(0, 0) {
   titleText = new CSlidingText("HIGH SCORES", baseFont, 1, 149, 52, -1, -1);
   AddElement(levelText);
   AddElement(titleText);
-  if (pSpoolManager) pSpoolManager->KillAll();
-  preview = new COptionsLevelPreview(282, -7);
+  preview = MakePreview();
   AddElement(preview);
-  if (pSpoolManager) pSpoolManager->Start();
   wantedLevel = Options_StepLevel(GLevel, 0, false);
 }
 
