@@ -4,6 +4,8 @@
 
 #include "frontend/options.h"
 #include "frontend/playerui.h"
+#include "core/music.h"
+#include "frontend/shell.h"
 #include "modes/career.h"
 #include "render/services.h"
 #include "tests/frontend/frontfixture.h"
@@ -151,6 +153,21 @@ TEST_F(OptionsTest, AnUnknownStateIsLoggedAndHidesThePrompts) {
   screen->Update();
   for (CButtonPrompt* p : screen->prompts) EXPECT_EQ(p->hidden, 1);
   EXPECT_EQ(screen->HandleInput(), 0);
+}
+
+TEST_F(OptionsTest, ASoftResetLeavesTheLoopWithZeroAndStillStoresTheOptions) {
+  delete screen;
+  screen = nullptr;
+  GTrickTipsOn = 1;
+  GCareer.trickTipsOn = 0;
+  SoftResetFlag = 1;
+  int result = -5;
+  Options_Run(0, &result);
+  Front_ClearSoftReset();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(GTrickTipsOn, 1);
+  EXPECT_EQ(GCareer.trickTipsOn, 1);
+  EXPECT_EQ(GInOptionsScreen, 0);
 }
 
 }  // namespace
