@@ -188,11 +188,15 @@ TEST(MovieUnlock, KindsDecideWhatIsOpen) {
   EXPECT_FALSE(CMovieMenu::IsUnlocked(FMV_SECRET, -5));
   EXPECT_FALSE(CMovieMenu::IsUnlocked(7, -1));
   // A skater's movie stays locked even with a gold medal.
+  const int32_t savedMovie = GSkaterProfiles[0].movie;
   GSkaterProfiles[0].movie = -9;
   SCharacterProgress* p = Career_GetProgress(0);
+  const uint16_t savedGoals = p->goals[0];
   p->goals[0] |= CAREER_GOLD;
   EXPECT_FALSE(CMovieMenu::IsUnlocked(FMV_SKATER, -9));
   EXPECT_FALSE(CMovieMenu::IsUnlocked(FMV_SKATER, -12345));
+  GSkaterProfiles[0].movie = savedMovie;
+  p->goals[0] = savedGoals;
 }
 
 TEST_F(OptionWindowsTest, MovieListHoldsTheListedRowsUnderTheirRowNumbersThenBack) {
