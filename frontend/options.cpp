@@ -180,6 +180,17 @@ void COptionsScreen::DeleteWindow(T*& window) {
   window = nullptr;
 }
 
+template <typename T>
+int COptionsScreen::RunWindowInput(T*& window, int next) {
+  if (!window) return 0;
+  const int r = window->HandleInput();
+  if (r == 1 || r == 2) {
+    DeleteWindow(window);
+    requested = next;
+  }
+  return r;
+}
+
 CMenuItem* COptionsScreen::FindMainItem(int id) {
   for (int i = 0; i < mainCount; i++)
     if (mainItems[i]->id == id) return mainItems[i];
@@ -377,16 +388,10 @@ int COptionsScreen::HandleInput() {
       }
       return 0;
     case OPTIONS_MOVIE_LIST:
-      if (movies && movies->HandleInput() != 0) {
-        DeleteWindow(movies);
-        requested = OPTIONS_MOVIES;
-      }
+      RunWindowInput(movies, OPTIONS_MOVIES);
       return 0;
     case OPTIONS_SOUND:
-      if (sound && sound->HandleInput() != 0) {
-        DeleteWindow(sound);
-        requested = OPTIONS_MAIN;
-      }
+      RunWindowInput(sound, OPTIONS_MAIN);
       return 0;
     case OPTIONS_MEMORY_CARD:
       if (UpOrDown()) Options_PlaySound(OPTSFX_MOVE);
@@ -413,33 +418,13 @@ int COptionsScreen::HandleInput() {
       }
       return 0;
     case OPTIONS_CAREER_FILE:
-      if (careerFile) {
-        const int r = careerFile->HandleInput();
-        if (r == 1 || r == 2) {
-          DeleteWindow(careerFile);
-          requested = OPTIONS_MEMORY_CARD;
-        }
-      }
+      RunWindowInput(careerFile, OPTIONS_MEMORY_CARD);
       return 0;
     case OPTIONS_REPLAY_FILE:
-      if (replayFile) {
-        const int r = replayFile->HandleInput();
-        if (r == 1 || r == 2) {
-          DeleteWindow(replayFile);
-          requested = OPTIONS_MEMORY_CARD;
-        }
-        // A loaded replay leaves the screen at once; the shell starts it.
-        if (r == 1) return 1;
-      }
-      return 0;
+      // A loaded replay leaves the screen at once; the shell starts it.
+      return RunWindowInput(replayFile, OPTIONS_MEMORY_CARD) == 1 ? 1 : 0;
     case OPTIONS_PLAYER_CONTROLS:
-      if (playerControls) {
-        const int r = playerControls->HandleInput();
-        if (r == 1 || r == 2) {
-          DeleteWindow(playerControls);
-          requested = OPTIONS_MAIN;
-        }
-      }
+      RunWindowInput(playerControls, OPTIONS_MAIN);
       return 0;
     default: QASSERT(0, "Unrecognized state %d", state); return 0;
   }

@@ -82,6 +82,9 @@ class COptionsScreen : public CScreenWindow {
   CScreenWindow* StateWindow();
   template <typename T>
   void DeleteWindow(T*& window);
+  // The window's input; on done or back it is deleted and the next state requested.
+  template <typename T>
+  int RunWindowInput(T*& window, int next);
 };
 
 // The shell's entry: runs the loop and stores its result.
