@@ -24,7 +24,6 @@ constexpr int PLATFORM_STEERED_BANKING = 1;
 constexpr int PLATFORM_STEERED = 2;
 
 // Script words.
-constexpr uint16_t SCRIPT_END = 0x4100;
 
 // Gravity of falling platforms: 8 units per frame per frame downwards.
 extern CVector GravityVector;
