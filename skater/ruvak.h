@@ -424,6 +424,8 @@ class CRuvak : public CSuper {
   int32_t mScoredGap;          // a gap was awarded
   int32_t mHorseRunTimer;      // HORSE: the run timer
   int32_t mScriptSettings[2];  // set by trigger commands 163 and 177; nothing reads them
+  // Career goals done in this level (the career rules count them).
+  int32_t mGoalsThisLevel;
 };
 
 // The shadow records of the one-player skater.

@@ -1,0 +1,712 @@
+#include "modes/careerrules.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Pc/log.h"
+#include "core/gamemain.h"
+#include "core/sfx.h"
+#include "core/util.h"
+#include "modes/career.h"
+#include "objects/trigger.h"
+#include "parkeditor/editorglobal.h"
+#include "skater/ruvak.h"
+#include "skater/skatermanager.h"
+#include "skater/video.h"
+
+// The on-screen messages and the panel's trick-gap memory; absent until those modules link.
+struct SMessage;
+struct SMessProgram;
+SMessage* Mess_AddMessage(const char* text, const SMessProgram* program, int stacked, int xOffset,
+                          int yOffset) __attribute__((weak));
+void Mess_DeleteMessageByText(const char* text) __attribute__((weak));
+extern const SMessProgram GMessProgramPulse[] __attribute__((weak));
+
+// Hands a trick gap to the first player's panel, which keeps it until the combo lands or drops.
+__attribute__((weak)) void Panel_RememberTrickGap(CRuvak*, int) {}
+
+namespace {
+
+#define QV_CAREER_GOAL(value, text) {GOAL_SCORE, value, nullptr, 1000, text, nullptr}
+#define QV_CAREER_TEMP_GOALS                                                                  \
+  {QV_CAREER_GOAL(10000000, "Temp Score"), QV_CAREER_GOAL(10000000, "Temp Score"),            \
+   QV_CAREER_GOAL(10000000, "Temp Score"), QV_CAREER_GOAL(10000000, "Temp Score"),            \
+   QV_CAREER_GOAL(10000000, "Temp Score"), QV_CAREER_GOAL(10000000, "Temp Score"),            \
+   QV_CAREER_GOAL(10000000, "Temp Score"), QV_CAREER_GOAL(10000000, "Temp Score"),            \
+   QV_CAREER_GOAL(10000000, "Temp Score"), QV_CAREER_GOAL(10000000, "Temp Score")}
+#define QV_CAREER_PARK_GOALS                                                                  \
+  {QV_CAREER_GOAL(10000, "High Score A"), QV_CAREER_GOAL(10000, "High Score A"),              \
+   QV_CAREER_GOAL(10000, "High Score A"), QV_CAREER_GOAL(10000, "High Score A"),              \
+   QV_CAREER_GOAL(10000, "High Score A"), QV_CAREER_GOAL(10000, "High Score A"),              \
+   QV_CAREER_GOAL(10000, "High Score A"), QV_CAREER_GOAL(10000, "High Score A"),              \
+   QV_CAREER_GOAL(10000000, "Ten Million!"), QV_CAREER_GOAL(10000000, "Ten Million!")}
+
+// A gap table without its end marker stops here.
+constexpr int kMaxGapRows = 4096;
+
+void Message(const char* text) {
+  if (Mess_AddMessage) Mess_AddMessage(text, GMessProgramPulse, 1, 0, 0);
+}
+
+// The current character's record.
+SCharacterProgress* Current() {
+  int row = GSkaterManager.GetCurrentSkater();
+  if (row < 0 || row >= CAREER_CHARACTERS) row = 0;
+  return Career_GetProgress(row);
+}
+
+// The career rules of the current level row, null outside the table.
+const SCareerLevelRules* Rules(int level = GLevel) {
+  if (level < 0 || level >= LEVEL_TABLE_ROWS) return nullptr;
+  return &GCareerLevelRules[level];
+}
+
+const SCareerGoal* Goal(int goal) {
+  const SCareerLevelRules* r = Rules();
+  return r && goal >= 0 && goal < CAREER_GOALS ? &r->goals[goal] : nullptr;
+}
+
+bool Competition(int level) {
+  return level >= 0 && level < LEVEL_TABLE_ROWS && GLevelTable[level].competition != 0;
+}
+
+// The career level the record operations use: GLevel, reported and taken as 0 when it is not
+// one of the career levels.
+int CareerLevel(bool report = true) {
+  if (GLevel >= 0 && GLevel < CAREER_LEVELS) return GLevel;
+  if (report) QASSERT(0, "Invalid Level Number");
+  return 0;
+}
+
+bool GoodGoal(int goal) {
+  if (goal >= 0 && goal < CAREER_GOALS) return true;
+  QASSERT(0, "Invalid Goal number");
+  return false;
+}
+
+const SGapRecord* GapRecord(int gap) {
+  if (!GGapTable || gap < 0 || gap >= kMaxGapRows) return nullptr;
+  for (int i = 0; i < gap; i++)
+    if (GGapTable[i].id == -1) return nullptr;
+  return GGapTable[gap].id == -1 ? nullptr : &GGapTable[gap];
+}
+
+// The gap's name as a terminated text.
+struct SGapName {
+  char text[sizeof(SGapRecord::name) + 1] = {};
+  explicit SGapName(int gap) {
+    if (const SGapRecord* g = GapRecord(gap)) memcpy(text, g->name, sizeof g->name);
+  }
+};
+
+bool InLevel(const SGapRecord& g) {
+  const SCareerLevelRules* r = Rules();
+  if (!r) return false;
+  const int id = g.id % 10000;
+  return id >= r->gapRange[0] && id <= r->gapRange[1];
+}
+
+// The ordinal of a gap among the level's gaps that pass the filter, -1 when it is not in the
+// table.
+template <typename F>
+int Ordinal(int gap, F pass) {
+  if (!GGapTable) return -1;
+  int n = 0;
+  for (int i = 0; i < kMaxGapRows && GGapTable[i].id != -1; i++) {
+    if (i == gap) return n;
+    if (InLevel(GGapTable[i]) && pass(GGapTable[i])) n++;
+  }
+  return -1;
+}
+
+int CheckedOrdinal(int gap, int16_t type) {
+  SGapName name(gap);
+  const SGapRecord* g = GapRecord(gap);
+  if (g && type == GAP_GOAL && g->careerType != type) QASSERT(0, "Gap %s not a goal gap", name.text);
+  if (g && type == GAP_TRICK && g->careerType != type) QASSERT(0, "Gap %s not a trick gap", name.text);
+  if (g && !InLevel(*g)) QASSERT(0, "Gap %s not in this level", name.text);
+  const int n = Ordinal(gap, [type](const SGapRecord& r) { return !type || r.careerType == type; });
+  if (n < 0) {
+    QASSERT(0, "Gap %s not found ???", name.text);
+    return 0;
+  }
+  return n;
+}
+
+void AddMoney(SCharacterProgress* p, int32_t amount) {
+  p->moneyEarned += amount;
+  p->moneyToSpend += amount;
+}
+
+// The created-skater record of a roster row, null for any other row.
+SCustomInfo* CustomInfo(int row) {
+  if (row < 0 || row >= NUM_SKATERS || !(GSkaterProfiles[row].flags & SKATER_CUSTOM)) return nullptr;
+  const int n = Get_Custom_Index(row);
+  return n >= 0 && n < CUSTOM_SLOTS ? &GCareer.customSkaters[n] : nullptr;
+}
+
+int CurrentRow() {
+  const int row = GSkaterManager.GetCurrentSkater();
+  return row >= 0 && row < CAREER_CHARACTERS ? row : 0;
+}
+
+bool GoodTrick(const SCharacterProgress* p, int trick) {
+  QASSERT(p, "No character progress");
+  if (trick < 0 || trick > 255) {
+    QASSERT(0, "Bad trick index");
+    return false;
+  }
+  return p != nullptr;
+}
+
+int MedalCount(const SCharacterProgress* p) {
+  int n = 0;
+  for (int l = 0; l < CAREER_LEVELS; l++) n += Competition(l) && p->goals[l] ? 1 : 0;
+  return n;
+}
+
+char GoalItemText[64];
+
+// A power-up node's subtype byte, followed by its pickup number; null when the node's record
+// does not lie inside the loaded file.
+uint8_t* PowerUpRecord(int node) {
+  if (!pTrigFile || !pNodeTable || node < 0 || node >= NumNodes) return nullptr;
+  uint32_t offset;
+  memcpy(&offset, &pNodeTable[node], 4);
+  if (offset > TrigFileSize || TrigFileSize - offset < 4) return nullptr;
+  return pTrigFile + offset + 2;
+}
+
+}  // namespace
+
+SCareerLevelRules GCareerLevelRules[LEVEL_TABLE_ROWS] = {
+    {0, 0, {3000, 3299}, QV_CAREER_TEMP_GOALS},
+    {0, 0, {2700, 2799}, QV_CAREER_PARK_GOALS},
+    {0, 0, {0, 0}, QV_CAREER_PARK_GOALS},
+};
+
+const SGapRecord* GGapTable;
+int CareerGapsLanded;
+SCareerRunState GCareerRun;
+
+// ---- Goals ----
+
+bool Career_GotGoal(int goal) {
+  if (!GoodGoal(goal)) return false;
+  return (Current()->goals[CareerLevel(false)] >> goal) & 1;
+}
+
+bool Career_GotGoalThisRun(int goal) {
+  if (!GoodGoal(goal)) return false;
+  return (GCareerRun.goalsDone >> goal) & 1;
+}
+
+int Career_CountGoals(const SCharacterProgress* progress, int level) {
+  if (!progress || level < 0 || level >= CAREER_LEVELS) return 0;
+  return Career_CountBits(progress->goals[level] & 0x3FFu);
+}
+
+int Career_CountLevelGoals() { return Career_CountGoals(Current(), CareerLevel(false)); }
+
+int Career_FindGoalOfType(int goalType) {
+  const SCareerLevelRules* r = Rules();
+  if (!r) return -1;
+  for (int i = 0; i < CAREER_GOALS; i++)
+    if (r->goals[i].type == goalType) return i;
+  return -1;
+}
+
+int Career_GotGoalOfType(int goalType) {
+  const int goal = Career_FindGoalOfType(goalType);
+  return goal >= 0 && Career_GotGoal(goal) ? 1 : 0;
+}
+
+void Career_AwardGoalOfType(int goalType) {
+  const int goal = Career_FindGoalOfType(goalType);
+  if (goal < 0) {
+    QASSERT(0, "Giving illegal goal type %d", goalType);
+    return;
+  }
+  Career_AwardGoal(goal);
+}
+
+void Career_AwardGoal(int goal) {
+  QASSERT(GGameType == 1, "Awarding tapes when not in career mode");
+  if (!GoodGoal(goal)) return;
+  const int level = CareerLevel();
+  QASSERT(!Career_GotGoal(goal), "Giving tape we've already got");
+  SFX_Play(380, 8192, 0);
+  const SCareerGoal* g = Goal(goal);
+  if (g && g->awardText) Message(g->awardText);
+  SCharacterProgress* p = Current();
+  GCareerRun.goalsDone |= 1u << goal;
+  p->goals[level] = static_cast<uint16_t>(p->goals[level] | (1u << goal));
+  int tapes = 0;
+  for (int l = 0; l < CAREER_LEVELS; l++)
+    if (!Competition(l)) tapes += Career_CountGoals(p, l);
+  p->tapes = static_cast<uint8_t>(tapes);
+  if (GSkaters[0]) GSkaters[0]->mGoalsThisLevel++;
+  if (g) AddMoney(p, g->money);
+  Career_CheckCashGoal();
+}
+
+void Career_CheckScoreGoals() {
+  const SCareerLevelRules* r = Rules();
+  CRuvak* skater = GSkaters[0];
+  if (!r || !skater) return;
+  for (int i = 0; i < CAREER_GOALS; i++) {
+    const SCareerGoal& g = r->goals[i];
+    if (g.type == GOAL_SCORE && g.value <= skater->mScore && !Career_GotGoal(i)) Career_AwardGoal(i);
+  }
+}
+
+void Career_CheckCashGoal() {
+  if (Career_CountCashCollected() < GCareerRun.moneyPickups) return;
+  const int level = CareerLevel(false);
+  if (Competition(GLevel)) {
+    SCharacterProgress* p = Current();
+    p->goals[level] = static_cast<uint16_t>(p->goals[level] | CAREER_LEVEL_DONE);
+  } else if (!Career_GotGoalOfType(GOAL_CASH) && Career_CountLevelGoals() == 9) {
+    Career_AwardGoalOfType(GOAL_CASH);
+  }
+}
+
+uint32_t Career_GoalItemChecksum(int goal) {
+  const SCareerGoal* g = Goal(goal);
+  return g && g->type == GOAL_ITEMS ? static_cast<uint32_t>(g->value) : 0;
+}
+
+// ---- Gaps ----
+
+int Career_CountBits(uint32_t word) { return __builtin_popcount(word); }
+
+bool Career_IsGapInLevel(int gap) {
+  const SGapRecord* g = GapRecord(gap);
+  return g && InLevel(*g);
+}
+
+bool Career_IsGoalGap(int gap) {
+  const SGapRecord* g = GapRecord(gap);
+  return g && InLevel(*g) && g->careerType == GAP_GOAL;
+}
+
+bool Career_IsTrickGap(int gap) {
+  const SGapRecord* g = GapRecord(gap);
+  return g && InLevel(*g) && g->careerType == GAP_TRICK;
+}
+
+int Career_GapIndex(int gap) { return CheckedOrdinal(gap, 0); }
+int Career_GoalGapIndex(int gap) { return CheckedOrdinal(gap, GAP_GOAL); }
+int Career_TrickGapIndex(int gap) { return CheckedOrdinal(gap, GAP_TRICK); }
+
+bool Career_GotGap(int gap) {
+  const int n = Career_GapIndex(gap);
+  if (n >= CAREER_MAX_GAPS) return false;
+  return (GCareer.gapBits[CareerLevel(false)][n >> 5] >> (n & 31)) & 1;
+}
+
+void Career_SetGapBit(int gap) {
+  const int n = Career_GapIndex(gap);
+  if (n >= CAREER_MAX_GAPS) {
+    QASSERT(0, " over 96 gaps (%d)", n + 1);
+    return;
+  }
+  GCareer.gapBits[CareerLevel(false)][n >> 5] |= 1u << (n & 31);
+}
+
+bool Career_GotGoalGapThisRun(int gap) {
+  const int n = Career_GoalGapIndex(gap);
+  return n < 32 && ((GCareerRun.goalGapsDone >> n) & 1);
+}
+
+bool Career_GotTrickGapThisRun(int gap) {
+  const int n = Career_TrickGapIndex(gap);
+  return n < 32 && ((GCareerRun.trickGapsDone >> n) & 1);
+}
+
+void Career_NoteGoalGap(int gap) {
+  const int n = Career_GoalGapIndex(gap);
+  if (n < 32) GCareerRun.goalGapsDone |= 1u << n;
+}
+
+void Career_NoteTrickGap(int gap) {
+  const int n = Career_TrickGapIndex(gap);
+  if (n < 32) GCareerRun.trickGapsDone |= 1u << n;
+}
+
+int Career_CountGoalGapsThisRun() { return Career_CountBits(GCareerRun.goalGapsDone); }
+int Career_CountTrickGapsThisRun() { return Career_CountBits(GCareerRun.trickGapsDone); }
+
+void Career_GapLanded(int gap) {
+  CareerGapsLanded++;
+  if (CustomParkLevel) return;
+  SGapName name(gap);
+  if (!Career_IsGapInLevel(gap)) {
+    QASSERT(0, "Gap %s not in this level", name.text);
+    return;
+  }
+  if (GGameType >= 1 && GGameType <= 3) Career_SetGapBit(gap);
+  if (GGameType != 1) return;
+  if (Career_IsGoalGap(gap) && !Career_GotGoalGapThisRun(gap) && !Career_GotGoalOfType(GOAL_GAPS)) {
+    Career_NoteGoalGap(gap);
+    const int landed = Career_CountGoalGapsThisRun();
+    if (landed == GCareerRun.goalGaps) {
+      Career_AwardGoalOfType(GOAL_GAPS);
+    } else {
+      static char text[64];
+      const SCareerGoal* g = Goal(Career_FindGoalOfType(GOAL_GAPS));
+      snprintf(text, sizeof text, "%d of %d %s", landed, GCareerRun.goalGaps, g && g->noun ? g->noun : "");
+      if (Mess_DeleteMessageByText) Mess_DeleteMessageByText(text);
+      Message(text);
+    }
+  } else if (Career_IsTrickGap(gap) && !Career_GotTrickGapThisRun(gap) && !Career_GotGoalOfType(GOAL_TRICK_GAPS)) {
+    Log_Printf("Remembering we did the %s gap for trick\n", name.text);
+    if (GSkaters[0]) Panel_RememberTrickGap(GSkaters[0], gap);
+  }
+}
+
+void Career_TrickGapLanded(int gap) {
+  SGapName name(gap);
+  const SGapRecord* g = GapRecord(gap);
+  if (!Career_IsGapInLevel(gap)) QASSERT(0, "Gap %s not in this level", name.text);
+  const bool trick = Career_IsTrickGap(gap);
+  if (!trick) QASSERT(0, "Gap %s not a trick gap", name.text);
+  const bool twice = trick && Career_GotTrickGapThisRun(gap);
+  const bool done = Career_GotGoalOfType(GOAL_TRICK_GAPS) != 0;
+  if (trick && !twice && !done) {
+    Career_NoteTrickGap(gap);
+    const int landed = Career_CountTrickGapsThisRun();
+    if (landed == GCareerRun.trickGaps) {
+      Career_AwardGoalOfType(GOAL_TRICK_GAPS);
+    } else {
+      static char text[64];
+      snprintf(text, sizeof text, "%d of %d Trick Gaps", landed, GCareerRun.trickGaps);
+      if (Mess_DeleteMessageByText) Mess_DeleteMessageByText(text);
+      Message(text);
+    }
+    return;
+  }
+  const int id = g ? g->id : -1;
+  if (twice) QASSERT(0, "Gap %d %s awarded twice", id, name.text);
+  else if (done) QASSERT(0, "Gap %d %s awarded when already got it", id, name.text);
+  else QASSERT(0, "Unhandled Problem with trick gap goal %d %s\n", id, name.text);
+}
+
+// ---- Money and goal items ----
+
+int Career_GetCashIndex(int node) {
+  if (node < 0 || node >= NumNodes || !pTrigFile || !pNodeTable) {
+    QASSERT(0, "Bad Node number %d", node);
+    return -1;
+  }
+  if (Trig_NodeType(node) != TRIG_POWERUP) {
+    QASSERT(0, "Attemting to award non-powerup as money");
+    return -1;
+  }
+  const uint8_t* record = PowerUpRecord(node);
+  if (!record) return -1;
+  const int n = record[1];
+  return n < CAREER_MAX_MONEY ? n : -1;
+}
+
+int Career_GotMoney(int node) {
+  const int n = Career_GetCashIndex(node);
+  if (n < 0) return 0;
+  const uint32_t* words;
+  if (Video_IsPlayback()) {
+    words = GLevelWords;
+  } else {
+    const int row = GSkaters[0] ? GSkaters[0]->mSkaterId : CurrentRow();
+    words = Career_GetProgress(row >= 0 && row < CAREER_CHARACTERS ? row : 0)->moneyPickups[CareerLevel(false)];
+  }
+  return (words[n >> 5] >> (n & 31)) & 1;
+}
+
+void Career_CollectMoney(int node, int amount) {
+  if (Video_IsPlayback()) return;
+  const int n = Career_GetCashIndex(node);
+  if (n < 0) return;
+  SCharacterProgress* p = Current();
+  p->moneyPickups[CareerLevel(false)][n >> 5] |= 1u << (n & 31);
+  AddMoney(p, amount);
+  Career_CheckCashGoal();
+  if (Career_CountCashCollected() == GCareerRun.moneyPickups &&
+      (Competition(GLevel) || !Career_GotGoalOfType(GOAL_CASH)))
+    Message("Cash Icons Cleared");
+}
+
+int Career_CountCashCollected() {
+  const uint32_t* w = Current()->moneyPickups[CareerLevel(false)];
+  return Career_CountBits(w[0]) + Career_CountBits(w[1]);
+}
+
+void Career_CollectGoalItem() {
+  GCareerRun.goalItemsCollected++;
+  const int goal = Career_FindGoalOfType(GOAL_ITEMS);
+  if (goal < 0) return;
+  if (GCareerRun.goalItemsCollected == GCareerRun.goalItems) {
+    Career_AwardGoal(goal);
+    return;
+  }
+  const SCareerGoal* g = Goal(goal);
+  snprintf(GoalItemText, sizeof GoalItemText, "%d of %d %s", GCareerRun.goalItemsCollected, GCareerRun.goalItems,
+           g->noun ? g->noun : "");
+  if (Mess_DeleteMessageByText) Mess_DeleteMessageByText(GoalItemText);
+  Message(GoalItemText);
+}
+
+// ---- Medals and clearing ----
+
+void Career_AwardMedal(int level, int bit) {
+  QASSERT(GGameType == 1, "Awarding medal when not in career mode");
+  if (level < 0 || level >= CAREER_LEVELS) {
+    QASSERT(0, "Invalid Level Number");
+    return;
+  }
+  SCharacterProgress* p = Current();
+  p->goals[level] = static_cast<uint16_t>(p->goals[level] | bit);
+  int gold = 0, silver = 0, bronze = 0;
+  for (int l = 0; l < CAREER_LEVELS; l++) {
+    if (!Competition(l)) continue;
+    gold += (p->goals[l] & CAREER_GOLD) ? 1 : 0;
+    silver += (p->goals[l] & CAREER_SILVER) ? 1 : 0;
+    bronze += (p->goals[l] & CAREER_BRONZE) ? 1 : 0;
+  }
+  p->gold = static_cast<uint8_t>(gold);
+  p->silver = static_cast<uint8_t>(silver);
+  p->bronze = static_cast<uint8_t>(bronze);
+}
+
+bool Career_GotGoldMedal(const SCharacterProgress* progress) {
+  if (!progress) {
+    QASSERT(0, "No character progress");
+    return false;
+  }
+  return Competition(0) && (progress->goals[0] & CAREER_GOLD);
+}
+
+bool Career_IsCleared(int row) {
+  const SCharacterProgress* p = Career_GetProgress(row);
+  // The last three career levels of the full career; a level the arrays do not hold is not done.
+  auto levelDone = [p](int level) { return level < CAREER_LEVELS && (p->goals[level] & CAREER_LEVEL_DONE); };
+  const bool tapes = p->tapes == CAREER_TAPES_TO_CLEAR;
+  const bool gold = p->gold == 3;
+  const bool l2 = levelDone(2), l5 = levelDone(5), l7 = levelDone(7);
+  if (tapes && gold && l2 && l5 && l7) {
+    Log_Printf("Level Cleared!!!\n");
+    return true;
+  }
+  Log_Printf("Level NOT Cleared for skater %d!!!\n", row);
+  if (!tapes) Log_Printf("Not Enoung tapes %d, need %d\n", p->tapes, CAREER_TAPES_TO_CLEAR);
+  if (!gold) Log_Printf("Not enough gold %d, need 3\n", p->gold);
+  if (!l2) Log_Printf("Not clear Marseille\n");
+  if (!l5) Log_Printf("Not clear SS\n");
+  if (!l7) Log_Printf("Not clear Bull\n");
+  return false;
+}
+
+bool Career_JustCleared() {
+  if (GGameType != 1) return false;
+  int row = Get_Selected_Skater(0);
+  if (row < 0 || row >= CAREER_CHARACTERS) row = 0;
+  return Career_IsCleared(row) && !GCareerRun.clearedAtStart;
+}
+
+// ---- Stats and tricks ----
+
+int32_t Career_GetStatPointCost() {
+  const int row = CurrentRow();
+  const SCharacterProgress* p = Career_GetProgress(row);
+  int32_t sum = 0;
+  for (int8_t s : p->stats) sum += s;
+  if (const SCustomInfo* c = CustomInfo(row)) sum += c->pointsLeft;
+  int32_t base = 0;
+  const int custom = Get_Custom_Skater(0);
+  if (custom >= 0 && custom < NUM_SKATERS)
+    for (int8_t s : GSkaterProfiles[custom].stats) base += s;
+  // A character below the created skaters' base would get a negative price: a point never
+  // pays its buyer.
+  const int32_t cost = 50 * (sum - base) - 200;
+  return cost > 0 ? cost : 0;
+}
+
+bool Career_RaiseStat(int stat, int32_t cost) {
+  if (stat < 0 || stat > 9) {
+    QASSERT(0, "Stat index out of range");
+    return false;
+  }
+  const int row = CurrentRow();
+  SCharacterProgress* p = Career_GetProgress(row);
+  if (p->stats[stat] >= 10) return false;
+  SCustomInfo* c = CustomInfo(row);
+  if (c && c->initialRevision) {
+    if (c->pointsLeft <= 0) return false;
+    c->pointsLeft--;
+  } else {
+    if (p->moneyToSpend < cost) return false;
+    p->moneyToSpend -= cost;
+  }
+  p->stats[stat]++;
+  return true;
+}
+
+bool Career_LowerStat(int stat) {
+  if (stat < 0 || stat > 9) {
+    QASSERT(0, "Stat index out of range");
+    return false;
+  }
+  const int row = CurrentRow();
+  SCharacterProgress* p = Career_GetProgress(row);
+  if (p->stats[stat] < 1) return false;
+  SCustomInfo* c = CustomInfo(row);
+  if (c && c->initialRevision) {
+    if (c->pointsLeft > 4) return false;
+    c->pointsLeft++;
+    p->stats[stat]--;
+    return true;
+  }
+  p->stats[stat]--;
+  p->moneyToSpend += Career_GetStatPointCost();
+  return true;
+}
+
+bool Career_HasTrick(const SCharacterProgress* progress, int trick) {
+  if (!GoodTrick(progress, trick)) return false;
+  return (progress->tricksOwned[trick >> 5] >> (trick & 31)) & 1;
+}
+
+bool Career_BuyTrick(SCharacterProgress* progress, int trick, int32_t cost) {
+  if (!GoodTrick(progress, trick)) return false;
+  if (progress->moneyToSpend < cost) return false;
+  progress->moneyToSpend -= cost;
+  progress->tricksOwned[trick >> 5] |= 1u << (trick & 31);
+  return true;
+}
+
+void Career_SetTrickSlot(SCharacterProgress* progress, int slot, int trick) {
+  if (slot < 0 || slot >= CAREER_TRICK_SLOTS) {
+    QASSERT(0, "Assignable trick out of range");
+    return;
+  }
+  if (!GoodTrick(progress, trick)) return;
+  progress->trickSlots[slot] = static_cast<uint8_t>(trick);
+}
+
+bool Career_AssignSpecialTrick(SCharacterProgress* progress, int keySlot, int trick) {
+  if (!progress) {
+    QASSERT(0, "No character progress");
+    return false;
+  }
+  const uint8_t key = static_cast<uint8_t>(keySlot);
+  if (trick == 255) {
+    for (int i = 0; i < CAREER_SPECIAL_SLOTS; i++) {
+      if (progress->specialKeys[i] != key) continue;
+      progress->specialKeys[i] = progress->specialTricks[i] = 255;
+      return true;
+    }
+    return true;
+  }
+  for (int i = 0; i < CAREER_SPECIAL_SLOTS; i++)
+    if (progress->specialKeys[i] == key) progress->specialKeys[i] = progress->specialTricks[i] = 255;
+  for (int i = 0; i < CAREER_SPECIAL_SLOTS; i++) {
+    if (progress->specialTricks[i] != 255) continue;
+    progress->specialTricks[i] = static_cast<uint8_t>(trick);
+    progress->specialKeys[i] = key;
+    return true;
+  }
+  return false;
+}
+
+// ---- Level access ----
+
+bool Career_MeetsLevelNeeds(int level, const SCharacterProgress* progress) {
+  if (!progress) return false;
+  for (int n = 0; n <= level && n < LEVEL_TABLE_ROWS; n++) {
+    const SCareerLevelRules& r = GCareerLevelRules[n];
+    if (r.medalNeed) {
+      if (MedalCount(progress) < r.medalNeed) return false;
+    } else if (progress->moneyEarned < r.moneyNeed) {
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+bool AnyRecordMeets(int level) {
+  for (int i = 0; i < CAREER_CHARACTERS; i++)
+    if (Career_MeetsLevelNeeds(level, Career_GetProgress(i))) return true;
+  return false;
+}
+}  // namespace
+
+bool Career_IsLevelOpen(int level, int gameType) {
+  if (gameType == 1) return Career_MeetsLevelNeeds(level, Current());
+  if (gameType >= 2 && gameType <= 4) return AnyRecordMeets(level);
+  return level <= 3 || AnyRecordMeets(level);
+}
+
+int32_t Career_GetLevelUnlockNeed(int level) {
+  if (Career_MeetsLevelNeeds(level, Current())) return 0;
+  const SCareerLevelRules* r = Rules(level);
+  if (!r) return 0;
+  return r->medalNeed ? -r->medalNeed : r->moneyNeed;
+}
+
+// No newly opened level is ever announced.
+int32_t Career_CountOpenLevels(int) { return 0; }
+
+// ---- Level start ----
+
+void Career_StartLevel() {
+  SCharacterProgress* p = Current();
+  GCareerRun.moneyAtStart = p->moneyEarned;
+  GCareerRun.openLevelsAtStart = Career_CountOpenLevels(1);
+  GCareerRun.gaps = GCareerRun.goalGaps = GCareerRun.trickGaps = 0;
+  GCareerRun.moneyPickups = 0;
+  GCareerRun.clearedAtStart = Career_IsCleared(CurrentRow()) ? 1 : 0;
+  GCareerRun.goalItems = GCareerRun.goalItemsCollected = 0;
+  GCareerRun.goalsDone = GCareerRun.goalGapsDone = GCareerRun.trickGapsDone = 0;
+
+  for (int i = 0; GGapTable && i < kMaxGapRows && GGapTable[i].id != -1; i++) {
+    const SGapRecord& g = GGapTable[i];
+    if (!InLevel(g)) continue;
+    GCareerRun.gaps++;
+    if (g.careerType == GAP_GOAL) GCareerRun.goalGaps++;
+    if (g.careerType == GAP_TRICK) GCareerRun.trickGaps++;
+  }
+  if (GCareerRun.gaps > CAREER_MAX_GAPS) QASSERT(0, " over 96 gaps (%d)", GCareerRun.gaps);
+
+  if (!pTrigFile || !pNodeTable) return;
+  for (int n = 0; n < NumNodes; n++) {
+    if (Trig_NodeType(n) != TRIG_POWERUP) continue;
+    uint8_t* record = PowerUpRecord(n);
+    if (!record) continue;
+    const uint8_t subtype = record[0];
+    if (subtype >= 24 && subtype <= 26) {
+      // The pickup number sits beside the subtype; past 64 the bits would run out.
+      if (GCareerRun.moneyPickups >= CAREER_MAX_MONEY) {
+        QASSERT(0, "Too many money pickups (%d)", GCareerRun.moneyPickups + 1);
+        record[1] = 0xFF;
+        continue;
+      }
+      record[1] = static_cast<uint8_t>(GCareerRun.moneyPickups++);
+    } else if (subtype == 33) {
+      GCareerRun.goalItems++;
+    }
+  }
+}
+
+void Career_DebugRandomise() {
+  Log_Printf("%d %d %d %d\n", static_cast<int>(sizeof(SCareer)), static_cast<int>(sizeof(SCharacterProgress)),
+             static_cast<int>(sizeof(SCustomInfo)), LOADED_TRICK_BYTES);
+  static const uint16_t Medals[] = {CAREER_GOLD, CAREER_SILVER, CAREER_BRONZE, 0x2000};
+  for (SCharacterProgress& p : GCareer.progress) {
+    p.moneyEarned = Util_Random(400) * 1000;
+    p.moneyToSpend = p.moneyEarned * Util_Random(100) / 100;
+    for (int l = 0; l < CAREER_LEVELS; l++) {
+      if (Competition(l)) p.goals[l] = static_cast<uint16_t>(p.goals[l] | Medals[Util_Random(4)]);
+      else p.goals[l] = static_cast<uint16_t>(p.goals[l] | Util_Random(1024));
+    }
+  }
+}
