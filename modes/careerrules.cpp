@@ -4,12 +4,19 @@
 #include <cstring>
 
 #include "Pc/log.h"
+#include "Pc/sprite.h"
+#include "core/fileio.h"
+#include "core/memory.h"
 #include "core/gamemain.h"
 #include "core/sfx.h"
 #include "core/util.h"
 #include "modes/career.h"
 #include "objects/trigger.h"
 #include "parkeditor/editorglobal.h"
+#include "render/dbuffer.h"
+#include "render/font.h"
+#include "render/fontslots.h"
+#include "render/image.h"
 #include "skater/ruvak.h"
 #include "skater/skatermanager.h"
 #include "skater/video.h"
@@ -695,6 +702,67 @@ void Career_StartLevel() {
       GCareerRun.goalItems++;
     }
   }
+}
+
+D3DSprite* CareerChecklistBackground;
+CBmpImage* CareerChecklistPrompt;
+
+void Career_ShowGoalChecklist(int choice) {
+  static const char kFont[] = "q9goal.fnt";
+  static const char kBackground[] = "q9bgd6.bmp";
+  CFont* font = FontTools_Load(kFont);
+  if (font) {
+    font->SetRGB(128, 128, 128);
+    font->scale = 4096;
+  }
+  const int32_t size = FileIO_Open(kBackground);
+  if (size <= 0) {
+    Log_Printf("\nFile %s not found", kBackground);
+    if (font) FontTools_Unload(kFont);
+    return;
+  }
+  auto* data = static_cast<uint8_t*>(Mem_Alloc(size, 1, 1, nullptr));
+  if (!data) {
+    if (font) FontTools_Unload(kFont);
+    return;
+  }
+  FileIO_Load(data);
+  FileIO_Sync();
+  delete CareerChecklistBackground;
+  CareerChecklistBackground = new D3DSprite(data, size, kBackground, 0);
+  auto* tick = new CBmpImage("q9_scrib.bmp", 1, 0, 0);
+  delete CareerChecklistPrompt;
+  CareerChecklistPrompt = new CBmpImage(choice ? "q9press2.bmp" : "q9pressx.bmp", 1, 0, 0);
+
+  const char* levelName = GLevel >= 0 && GLevel < LEVEL_TABLE_ROWS ? GLevelTable[GLevel].name : "";
+  char title[96];
+  snprintf(title, sizeof title, "%s Checklist", levelName);
+  // Both display buffers get the page.
+  for (int frame = 0; frame < 2; frame++) {
+    Db_BeginFrame();
+    if (font) {
+      font->hAlign = 1;
+      font->Print(256, 40, title, 0);
+    }
+    for (int i = 0; i < CAREER_GOALS; i++) {
+      const SCareerGoal* g = Goal(i);
+      if (!g) break;
+      const int y = 60 + 16 * i;
+      if (Career_GotGoal(i)) tick->Draw(105, y - 10, 0);
+      if (!font) continue;
+      const char* text = g->checklistText ? g->checklistText : g->awardText;
+      font->hAlign = 0;
+      if (text) font->Print(130, y, text, 0);
+      char money[16];
+      snprintf(money, sizeof money, "$%d", static_cast<int>(g->money));
+      font->hAlign = 2;
+      font->Print(407, y, money, 0);
+    }
+    CareerChecklistBackground->Draw(pDoubleBuffer->ViewOT, 0, 0);
+    Db_EndFrame();
+  }
+  delete tick;
+  if (font) FontTools_Unload(kFont);
 }
 
 void Career_DebugRandomise() {

@@ -146,9 +146,10 @@ int32_t Career_CountOpenLevels(int gameType);
 void Career_StartLevel();
 // The goal checklist page drawn while a career level loads (choice: which prompt picture).
 void Career_ShowGoalChecklist(int choice);
-// The sprites the checklist leaves for the loading screen, which draws and frees them.
+// The pictures the checklist leaves for the loading screen, which draws and frees them.
 class CBmpImage;
-extern CBmpImage* CareerChecklistBackground;
+class D3DSprite;
+extern D3DSprite* CareerChecklistBackground;
 extern CBmpImage* CareerChecklistPrompt;
 // Debug menu: random money and medals or goals for every record.
 void Career_DebugRandomise();

@@ -405,4 +405,24 @@ TEST_F(CareerRulesTest, LevelsOpenOnMedalsOrMoney) {
   EXPECT_EQ(Career_CountOpenLevels(1), 0);
 }
 
+TEST_F(CareerRulesTest, TheChecklistWithoutItsPictureShowsNothing) {
+  CareerChecklistBackground = nullptr;
+  CareerChecklistPrompt = nullptr;
+  Career_ShowGoalChecklist(1);
+  EXPECT_TRUE(Logged("File q9bgd6.bmp not found"));
+  EXPECT_EQ(CareerChecklistBackground, nullptr);
+  EXPECT_EQ(CareerChecklistPrompt, nullptr);
+}
+
+TEST_F(CareerRulesTest, DebugRandomiseGivesEveryRecordMoneyItCanSpend) {
+  Career_DebugRandomise();
+  EXPECT_TRUE(Logged("3688 128 232 53"));
+  for (int i = 0; i < CAREER_CHARACTERS; i++) {
+    const SCharacterProgress* p = Career_GetProgress(i);
+    EXPECT_EQ(p->moneyEarned % 1000, 0);
+    EXPECT_LE(p->moneyToSpend, p->moneyEarned);
+    EXPECT_EQ(p->goals[0] & ~0x3FFu, 0u);  // not a competition level: goals only
+  }
+}
+
 }  // namespace
