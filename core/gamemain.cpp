@@ -598,16 +598,16 @@ void UpdateIdleAnims() {
   bool pending = false;
   if (GGameType != kGameTypeHorse)
     for (CRuvak* s : GSkaters)
-      if (s && s->mPendingPoints) pending = true;
+      if (s && s->mPanel.mLandedTotal) pending = true;
   if (pending) {
     EndRunCameraTurn = 0;
     EndRunCountdown = 1;
     for (CRuvak* s : GSkaters) {
-      if (!s || !s->mPendingPoints || !s->mPad) continue;
+      if (!s || !s->mPanel.mLandedTotal || !s->mPad) continue;
       const SPadButton* b = s->mPad->buttons;
       if (b[PAD_TRIANGLE].held || b[PAD_SQUARE].held || b[PAD_CIRCLE].held || b[PAD_CROSS].held) {
-        s->mScore += s->mPendingPoints;
-        s->mPendingPoints = 0;
+        s->mPanel.mScore += static_cast<uint32_t>(s->mPanel.mLandedTotal);
+        s->mPanel.mLandedTotal = 0;
       }
     }
     return;

@@ -5,10 +5,6 @@
 
 CCustomSkater* GPlayerCustomSkaters[2];
 
-void* CCustomSkater::operator new(size_t size) { return CBase::operator new(size); }
-
-void CCustomSkater::operator delete(void* block) { CBase::operator delete(block); }
-
 void Create_AttachSkater(CRuvak* skater, CCustomSkater* custom) {
   QASSERT(custom, "No skater to build");
   QASSERT(skater, "No skater");

@@ -3,14 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-class CRuvak;
+#include "createskater/custommodel.h"
 
-class CCustomSkater {
- public:
-  static void* operator new(size_t size);
-  static void operator delete(void* block);
-  unsigned boardTexture;  // checksum of its board texture
-};
+class CRuvak;
 
 // The built custom skater of each player slot, null when none.
 extern CCustomSkater* GPlayerCustomSkaters[2];

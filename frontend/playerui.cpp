@@ -26,11 +26,6 @@ int32_t SlideStep(int32_t current, int32_t target, int shift) {
   return current + step;
 }
 
-// The progress record's money and level words.
-int32_t Career_MoneyEarned(const SCharacterProgress*) { return 0; }
-int32_t Career_MoneyToSpend(const SCharacterProgress*) { return 0; }
-uint32_t Career_LevelWord(const SCharacterProgress* p, int level) { return p->goals[level]; }
-
 }  // namespace
 
 // ---- CMoneyElement ----
@@ -97,8 +92,8 @@ CMedalElement::~CMedalElement() {
 int CMedalElement::Update() {
   const SCharacterProgress* progress = Career_GetProgress(GSkaterManager.GetCurrentSkater());
   if (progress) {
-    earned->SetAmount(Career_MoneyEarned(progress));
-    toSpend->SetAmount(Career_MoneyToSpend(progress));
+    earned->SetAmount(progress->moneyEarned);
+    toSpend->SetAmount(progress->moneyToSpend);
   }
   return CScreenWindow::Update();
 }
@@ -107,7 +102,7 @@ void CMedalElement::Draw(int x, int y) {
   if (hidden) return;
   if (GLevelTable[0].competition) {
     const SCharacterProgress* progress = Career_GetProgress(GSkaterManager.GetCurrentSkater());
-    const uint32_t word = progress ? Career_LevelWord(progress, 0) : 0;
+    const uint32_t word = progress ? progress->goals[0] : 0;
     CSpriteElement* medal = nullptr;
     if (word & 0x0400)
       medal = medals[0];

@@ -21,8 +21,13 @@
 #include "render/dbuffer.h"
 #include "render/font.h"
 #include "render/image.h"
+#include "Pc/sprite.h"
+#include "core/fileio.h"
+#include "frontend/menu.h"
+#include "render/fontslots.h"
 #include "render/m3d.h"
 #include "render/ordertable.h"
+#include "render/palette.h"
 
 #define QV_DEFAULT __attribute__((weak))
 
@@ -311,15 +316,22 @@ void ScreenTools_Leave(int32_t savedColour) {
   Mem_ScreenExitHook();
 }
 
+namespace {
+// The start of every front-end frame: messages, ticks, frame rate, music, the buffer.
+void BeginScreenFrame() {
+  WINMAIN_PumpMessages();
+  PcSys_UpdateTicksFromClock();
+  D3DTIMER_UpdateFrameRate();
+  FrontEnd2_UpdateMusic();
+  GLastFrameTick = TotalVblanks;
+  Db_BeginFrame();
+}
+}  // namespace
+
 int ScreenTools_RunLoop(CScreenWindow* screen, ScreenInputFn input, void* context) {
   int updateAnswer = SCREEN_STAY;
   for (;;) {
-    WINMAIN_PumpMessages();
-    PcSys_UpdateTicksFromClock();
-    D3DTIMER_UpdateFrameRate();
-    FrontEnd2_UpdateMusic();
-    GLastFrameTick = TotalVblanks;
-    Db_BeginFrame();
+    BeginScreenFrame();
     Pad_Update();
     const int answer = input ? input(screen, context) : updateAnswer;
     if (answer == SCREEN_ACCEPT || answer == SCREEN_BACK) return answer;
@@ -332,4 +344,114 @@ int ScreenTools_RunLoop(CScreenWindow* screen, ScreenInputFn input, void* contex
     Db_EndFrame();
     FrameShownHook();
   }
+}
+
+void (*ScreenTools_SettingsFrameHook)(int frame) = nullptr;
+
+int32_t ScreenTools_EnterSettings() {
+  const int32_t saved = BackgroundColour;
+  BackgroundColour = 0;
+  Db_ApplyBackgroundColour();
+  Spool_FreeUnusedTextures();
+  Pal_FreeUnused();
+  PsxStub_Sync();
+  return saved;
+}
+
+int ScreenTools_RunSettingsLoop(CSettingsScreen* screen) {
+  Pad_ClearPressed(&Pads[0]);
+  Pad_ClearPressed(&Pads[1]);
+  bool leaving = false;
+  for (int frame = 0;; frame++) {
+    if (ScreenTools_SettingsFrameHook) ScreenTools_SettingsFrameHook(frame);
+    BeginScreenFrame();
+    SetPolyBufferEnd();
+    Pad_Update();
+    if (leaving) {
+      Pad_ClearPressed(&Pads[0]);
+      Pad_ClearPressed(&Pads[1]);
+    }
+    if (screen->HandleInput()) {
+      screen->ScreenHook(screen->result);
+      leaving = true;
+    }
+    screen->Update();
+    if (screen->done) break;  // the frame begun last is not shown
+    screen->Draw(0, 0);
+    PsxLib_WaitDrawDone(0);
+    Util_WaitVBlank(1);
+    D3DTIMER_WaitForFrameEnd();
+    Db_EndFrame();
+  }
+  return screen->result;
+}
+
+// A whole picture file as a full-screen sprite (which takes the buffer over); null when missing.
+D3DSprite* ScreenTools_LoadSprite(const char* fileName) {
+  const int32_t size = FileIO_Open(fileName);
+  if (size <= 0) {
+    Log_Printf("\nFile %s not found", fileName);
+    return nullptr;
+  }
+  auto* data = static_cast<uint8_t*>(Mem_Alloc(size, 1, 1, nullptr));
+  if (!data) return nullptr;
+  FileIO_Load(data);
+  FileIO_Sync();
+  return new D3DSprite(data, size, fileName, 0);
+}
+
+// A screen font: loaded into its slot and copied, with the screen's own look.
+void ScreenTools_SetUpFont(CFont& font, const char* file, int hAlign, int vAlign, int r, int g, int b, int scale) {
+  CFont* loaded = FontTools_Load(file);
+  if (loaded) Menu_CopyFont(&font, loaded);
+  font.hAlign = hAlign;
+  font.vAlign = vAlign;
+  font.SetRGB(r, g, b);
+  font.scale = scale;
+}
+
+bool ScreenTools_TakePress(int pad, int button) {
+  SPadButton& b = Pads[pad].buttons[button];
+  if (!b.pressed) return false;
+  b.pressed = 0;
+  return true;
+}
+
+
+CSettingsScreen::~CSettingsScreen() {
+  delete background;
+  FontTools_Unload("mainf.fnt");
+  FontTools_Unload("q9font2.fnt");
+  delete menu;
+  delete properties;
+  delete leftArrow;
+  delete rightArrow;
+  delete[] fonts;
+}
+
+void CSettingsScreen::SetUpLook(const char* backgroundFile, int highlightedScale, int normalScale) {
+  background = ScreenTools_LoadSprite(backgroundFile);
+  fonts = new CFont[2];
+  ScreenTools_SetUpFont(fonts[0], "mainf.fnt", 1, 1, 64, 64, 255, 2048);
+  ScreenTools_SetUpFont(fonts[1], "q9font2.fnt", 0, 3, 128, 128, 128, 4096);
+  leftArrow = new CBmpImage("q9arrow6.bmp", 1, 0, 0);
+  leftArrow->hAlign = 2;
+  leftArrow->vAlign = 1;
+  rightArrow = new CBmpImage("q9arrow7.bmp", 1, 0, 0);
+  rightArrow->hAlign = 0;
+  rightArrow->vAlign = 1;
+  properties = new CMenuProperties();
+  properties->CopyFont(&fonts[0]);
+  properties->font.hAlign = 0;
+  properties->font.vAlign = 3;
+  properties->font.SetRGB(255, 96, 32);
+  properties->highlightedColour[0] = 255;
+  properties->highlightedColour[1] = 96;
+  properties->highlightedColour[2] = 32;
+  properties->highlightedScale = highlightedScale;
+  properties->normalScale = normalScale;
+}
+
+void CSettingsScreen::DrawBackground() {
+  if (background && pDoubleBuffer) background->Draw(pDoubleBuffer->OT, 0, 0);
 }

@@ -10,6 +10,9 @@
 #include "core/base.h"
 
 class CFont;
+class CMenu;
+class CMenuProperties;
+class D3DSprite;
 class CBmpImage;
 class CItem;
 class CSuper;
@@ -154,3 +157,52 @@ using ScreenInputFn = int (*)(CScreenWindow* screen, void* context);
 // (its answer is returned) or a soft reset is asked for (SCREEN_STAY). Without an input test
 // the screen's own update answer ends it.
 int ScreenTools_RunLoop(CScreenWindow* screen, ScreenInputFn input, void* context);
+
+// A settings screen (video, controllers): its input sets the result and the done flag.
+class CSettingsScreen : public CScreenWindow {
+ public:
+  CSettingsScreen() : CScreenWindow(0, 0) {}
+  // Deletes the look: background, the two fonts' slots, the menu, its properties, the arrows.
+  ~CSettingsScreen() override;
+  // Pad 1's accept and back; answers whether the result was set.
+  virtual bool HandleInput() = 0;
+  // Called with the result when the input ends the screen.
+  virtual void ScreenHook(int result) {}
+
+  uint8_t done = 0;
+  int32_t result = -1;
+
+ protected:
+  // The look the settings screens share: the background picture, F1 ("mainf.fnt", centred)
+  // and F2 ("q9font2.fnt", left, baseline), the two arrows, and menu properties copied from F1
+  // (left, baseline, 255/96/32) at the given scales.
+  void SetUpLook(const char* backgroundFile, int highlightedScale, int normalScale);
+  // The background after everything else (it sits at the back entry).
+  void DrawBackground();
+
+ public:
+  D3DSprite* background = nullptr;
+  CFont* fonts = nullptr;  // F1, F2
+  CBmpImage* leftArrow = nullptr;
+  CBmpImage* rightArrow = nullptr;
+  CMenuProperties* properties = nullptr;
+  CMenu* menu = nullptr;
+};
+
+// The frame loop of the settings screens, without a soft-reset test: the input (its answer
+// calls the screen hook and the pads are cleared from then on), the update, leaving on the
+// done flag, the draw, two ticks a frame. Gives the result.
+int ScreenTools_RunSettingsLoop(CSettingsScreen* screen);
+// The entry of a settings screen: a black background and the unused textures and palettes
+// freed. Gives the colour to put back.
+int32_t ScreenTools_EnterSettings();
+// Called at the top of each frame of that loop when set (scripted runs).
+extern void (*ScreenTools_SettingsFrameHook)(int frame);
+
+// A whole picture file as a full-screen sprite; null (and a log line) when it is missing.
+D3DSprite* ScreenTools_LoadSprite(const char* fileName);
+// A screen's own font: loaded into its slot and copied, then given the screen's look.
+void ScreenTools_SetUpFont(CFont& font, const char* file, int hAlign, int vAlign, int red, int green, int blue,
+                           int scale);
+// Clears a press of a pad button; answers whether it was pressed.
+bool ScreenTools_TakePress(int pad, int button);

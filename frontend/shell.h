@@ -1,5 +1,6 @@
 // The front-end shell: its screens and the launch of levels.
 #pragma once
+#include <cstdint>
 
 // Runs the shell until the player quits.
 void FrontEnd2_Run();
@@ -26,3 +27,10 @@ bool Front_CheckSoftReset();
 void Front_ClearSoftReset();
 // The shell music's fade step, once a frame in every screen loop.
 void FrontEnd2_UpdateMusic();
+
+// Embedded by the controller, video and network screens: a record nothing reads.
+class CScreenHelper {
+ public:
+  virtual ~CScreenHelper() = default;
+  int32_t a = 3, b = 0, c = 0;
+};

@@ -11,6 +11,7 @@
 #include "core/sfx.h"
 #include "core/util.h"
 #include "modes/career.h"
+#include "modes/message.h"
 #include "objects/trigger.h"
 #include "parkeditor/editorglobal.h"
 #include "render/dbuffer.h"
@@ -21,39 +22,12 @@
 #include "skater/skatermanager.h"
 #include "skater/video.h"
 
-// The on-screen messages and the panel's trick-gap memory; absent until those modules link.
-struct SMessage;
-struct SMessProgram;
-SMessage* Mess_AddMessage(const char* text, const SMessProgram* program, int stacked, int xOffset,
-                          int yOffset) __attribute__((weak));
-void Mess_DeleteMessageByText(const char* text) __attribute__((weak));
-extern const SMessProgram GMessProgramPulse[] __attribute__((weak));
-
-// Hands a trick gap to the first player's panel, which keeps it until the combo lands or drops.
-__attribute__((weak)) void Panel_RememberTrickGap(CRuvak*, int) {}
-
 namespace {
-
-#define QV_CAREER_GOAL(value, text) {GOAL_SCORE, value, nullptr, 1000, text, nullptr}
-#define QV_CAREER_TEMP_GOALS                                                                  \
-  {QV_CAREER_GOAL(10000000, "Temp Score"), QV_CAREER_GOAL(10000000, "Temp Score"),            \
-   QV_CAREER_GOAL(10000000, "Temp Score"), QV_CAREER_GOAL(10000000, "Temp Score"),            \
-   QV_CAREER_GOAL(10000000, "Temp Score"), QV_CAREER_GOAL(10000000, "Temp Score"),            \
-   QV_CAREER_GOAL(10000000, "Temp Score"), QV_CAREER_GOAL(10000000, "Temp Score"),            \
-   QV_CAREER_GOAL(10000000, "Temp Score"), QV_CAREER_GOAL(10000000, "Temp Score")}
-#define QV_CAREER_PARK_GOALS                                                                  \
-  {QV_CAREER_GOAL(10000, "High Score A"), QV_CAREER_GOAL(10000, "High Score A"),              \
-   QV_CAREER_GOAL(10000, "High Score A"), QV_CAREER_GOAL(10000, "High Score A"),              \
-   QV_CAREER_GOAL(10000, "High Score A"), QV_CAREER_GOAL(10000, "High Score A"),              \
-   QV_CAREER_GOAL(10000, "High Score A"), QV_CAREER_GOAL(10000, "High Score A"),              \
-   QV_CAREER_GOAL(10000000, "Ten Million!"), QV_CAREER_GOAL(10000000, "Ten Million!")}
 
 // A gap table without its end marker stops here.
 constexpr int kMaxGapRows = 4096;
 
-void Message(const char* text) {
-  if (Mess_AddMessage) Mess_AddMessage(text, GMessProgramPulse, 1, 0, 0);
-}
+void Message(const char* text) { Mess_AddMessage(text, GMessProgramPulse, 1, 0, 0); }
 
 // The current character's record.
 SCharacterProgress* Current() {
@@ -68,9 +42,9 @@ const SCareerLevelRules* Rules(int level = GLevel) {
   return &GCareerLevelRules[level];
 }
 
-const SCareerGoal* Goal(int goal) {
-  const SCareerLevelRules* r = Rules();
-  return r && goal >= 0 && goal < CAREER_GOALS ? &r->goals[goal] : nullptr;
+const SLevelGoal* Goal(int goal) {
+  if (GLevel < 0 || GLevel >= LEVEL_TABLE_ROWS || goal < 0 || goal >= CAREER_GOALS) return nullptr;
+  return &GLevelTable[GLevel].goals[goal];
 }
 
 bool Competition(int level) {
@@ -187,9 +161,9 @@ uint8_t* PowerUpRecord(int node) {
 }  // namespace
 
 SCareerLevelRules GCareerLevelRules[LEVEL_TABLE_ROWS] = {
-    {0, 0, {3000, 3299}, QV_CAREER_TEMP_GOALS},
-    {0, 0, {2700, 2799}, QV_CAREER_PARK_GOALS},
-    {0, 0, {0, 0}, QV_CAREER_PARK_GOALS},
+    {0, 0, {3000, 3299}},
+    {0, 0, {2700, 2799}},
+    {0, 0, {0, 0}},
 };
 
 const SGapRecord* GGapTable;
@@ -216,10 +190,10 @@ int Career_CountGoals(const SCharacterProgress* progress, int level) {
 int Career_CountLevelGoals() { return Career_CountGoals(Current(), CareerLevel(false)); }
 
 int Career_FindGoalOfType(int goalType) {
-  const SCareerLevelRules* r = Rules();
-  if (!r) return -1;
-  for (int i = 0; i < CAREER_GOALS; i++)
-    if (r->goals[i].type == goalType) return i;
+  for (int i = 0; i < CAREER_GOALS; i++) {
+    const SLevelGoal* g = Goal(i);
+    if (g && g->type == goalType) return i;
+  }
   return -1;
 }
 
@@ -243,8 +217,8 @@ void Career_AwardGoal(int goal) {
   const int level = CareerLevel();
   QASSERT(!Career_GotGoal(goal), "Giving tape we've already got");
   SFX_Play(380, 8192, 0);
-  const SCareerGoal* g = Goal(goal);
-  if (g && g->awardText) Message(g->awardText);
+  const SLevelGoal* g = Goal(goal);
+  if (g && g->text) Message(g->text);
   SCharacterProgress* p = Current();
   GCareerRun.goalsDone |= 1u << goal;
   p->goals[level] = static_cast<uint16_t>(p->goals[level] | (1u << goal));
@@ -253,17 +227,17 @@ void Career_AwardGoal(int goal) {
     if (!Competition(l)) tapes += Career_CountGoals(p, l);
   p->tapes = static_cast<uint8_t>(tapes);
   if (GSkaters[0]) GSkaters[0]->mGoalsThisLevel++;
-  if (g) AddMoney(p, g->money);
+  if (g) AddMoney(p, g->prize);
   Career_CheckCashGoal();
 }
 
 void Career_CheckScoreGoals() {
-  const SCareerLevelRules* r = Rules();
   CRuvak* skater = GSkaters[0];
-  if (!r || !skater) return;
+  if (!skater) return;
   for (int i = 0; i < CAREER_GOALS; i++) {
-    const SCareerGoal& g = r->goals[i];
-    if (g.type == GOAL_SCORE && g.value <= skater->mScore && !Career_GotGoal(i)) Career_AwardGoal(i);
+    const SLevelGoal* g = Goal(i);
+    if (g && g->type == GOAL_SCORE && static_cast<int64_t>(g->target) <= skater->mPanel.mScore && !Career_GotGoal(i))
+      Career_AwardGoal(i);
   }
 }
 
@@ -279,8 +253,8 @@ void Career_CheckCashGoal() {
 }
 
 uint32_t Career_GoalItemChecksum(int goal) {
-  const SCareerGoal* g = Goal(goal);
-  return g && g->type == GOAL_ITEMS ? static_cast<uint32_t>(g->value) : 0;
+  const SLevelGoal* g = Goal(goal);
+  return g && g->type == GOAL_ITEMS ? static_cast<uint32_t>(g->target) : 0;
 }
 
 // ---- Gaps ----
@@ -361,14 +335,14 @@ void Career_GapLanded(int gap) {
       Career_AwardGoalOfType(GOAL_GAPS);
     } else {
       static char text[64];
-      const SCareerGoal* g = Goal(Career_FindGoalOfType(GOAL_GAPS));
-      snprintf(text, sizeof text, "%d of %d %s", landed, GCareerRun.goalGaps, g && g->noun ? g->noun : "");
-      if (Mess_DeleteMessageByText) Mess_DeleteMessageByText(text);
+      const SLevelGoal* g = Goal(Career_FindGoalOfType(GOAL_GAPS));
+      snprintf(text, sizeof text, "%d of %d %s", landed, GCareerRun.goalGaps, g && g->name ? g->name : "");
+      Mess_DeleteMessageByText(text);
       Message(text);
     }
   } else if (Career_IsTrickGap(gap) && !Career_GotTrickGapThisRun(gap) && !Career_GotGoalOfType(GOAL_TRICK_GAPS)) {
     Log_Printf("Remembering we did the %s gap for trick\n", name.text);
-    if (GSkaters[0]) Panel_RememberTrickGap(GSkaters[0], gap);
+    if (GSkaters[0]) GSkaters[0]->mPanel.mTrickGap = gap;
   }
 }
 
@@ -388,7 +362,7 @@ void Career_TrickGapLanded(int gap) {
     } else {
       static char text[64];
       snprintf(text, sizeof text, "%d of %d Trick Gaps", landed, GCareerRun.trickGaps);
-      if (Mess_DeleteMessageByText) Mess_DeleteMessageByText(text);
+      Mess_DeleteMessageByText(text);
       Message(text);
     }
     return;
@@ -455,10 +429,10 @@ void Career_CollectGoalItem() {
     Career_AwardGoal(goal);
     return;
   }
-  const SCareerGoal* g = Goal(goal);
+  const SLevelGoal* g = Goal(goal);
   snprintf(GoalItemText, sizeof GoalItemText, "%d of %d %s", GCareerRun.goalItemsCollected, GCareerRun.goalItems,
-           g->noun ? g->noun : "");
-  if (Mess_DeleteMessageByText) Mess_DeleteMessageByText(GoalItemText);
+           g->name ? g->name : "");
+  Mess_DeleteMessageByText(GoalItemText);
   Message(GoalItemText);
 }
 
@@ -745,16 +719,16 @@ void Career_ShowGoalChecklist(int choice) {
       font->Print(256, 40, title, 0);
     }
     for (int i = 0; i < CAREER_GOALS; i++) {
-      const SCareerGoal* g = Goal(i);
+      const SLevelGoal* g = Goal(i);
       if (!g) break;
       const int y = 60 + 16 * i;
       if (Career_GotGoal(i)) tick->Draw(105, y - 10, 0);
       if (!font) continue;
-      const char* text = g->checklistText ? g->checklistText : g->awardText;
+      const char* text = g->checklistText ? g->checklistText : g->text;
       font->hAlign = 0;
       if (text) font->Print(130, y, text, 0);
       char money[16];
-      snprintf(money, sizeof money, "$%d", static_cast<int>(g->money));
+      snprintf(money, sizeof money, "$%d", static_cast<int>(g->prize));
       font->hAlign = 2;
       font->Print(407, y, money, 0);
     }

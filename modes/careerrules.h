@@ -8,7 +8,7 @@
 
 struct SCharacterProgress;
 
-constexpr int CAREER_GOALS = 10;
+constexpr int CAREER_GOALS = LEVEL_GOALS;
 constexpr int CAREER_MAX_GAPS = 96;
 constexpr int CAREER_MAX_MONEY = 64;
 constexpr int CAREER_TAPES_TO_CLEAR = 50;
@@ -23,22 +23,12 @@ constexpr int GOAL_TRICK_GAPS = 5;
 constexpr int GOAL_POWERUP = 6;
 constexpr int GOAL_CASH = 7;
 
-// A career goal of a level.
-struct SCareerGoal {
-  int32_t type;
-  int32_t value;              // the score of a score goal; the item model of an items goal
-  const char* noun;           // the counted thing in "%d of %d %s"
-  int32_t money;              // paid when the goal is done
-  const char* awardText;      // shown when the goal is done
-  const char* checklistText;  // null: the award text
-};
-
-// The career's part of a level row: what opens the level, its gap id range and its goals.
+// The career's part of a level row that the level table does not hold yet: what opens the
+// level and its gap id range. The goals are the level table's own (SLevelGoal).
 struct SCareerLevelRules {
-  int32_t moneyNeed;   // money earned that opens the level (when the medal need is 0)
-  int32_t medalNeed;   // medals that open the level, 0: the money rule
-  int32_t gapRange[2]; // a gap is the level's when its id mod 10000 lies in [low, high]
-  SCareerGoal goals[CAREER_GOALS];
+  int32_t moneyNeed;    // money earned that opens the level (when the medal need is 0)
+  int32_t medalNeed;    // medals that open the level, 0: the money rule
+  int32_t gapRange[2];  // a gap is the level's when its id mod 10000 lies in [low, high]
 };
 extern SCareerLevelRules GCareerLevelRules[LEVEL_TABLE_ROWS];
 

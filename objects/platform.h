@@ -23,8 +23,6 @@ constexpr int PLATFORM_STRAIGHT = 0;
 constexpr int PLATFORM_STEERED_BANKING = 1;
 constexpr int PLATFORM_STEERED = 2;
 
-// Script words.
-
 // Gravity of falling platforms: 8 units per frame per frame downwards.
 extern CVector GravityVector;
 

@@ -26,13 +26,9 @@ QV_WEAK int Career_FindGoalOfType(int goalType);
 // The model checksum of the current level's goal items (the first word of its goal record of
 // goal type 3), 0 for none.
 QV_WEAK uint32_t Career_GoalItemChecksum(int goal);
-QV_WEAK int Panel_CollectLetter(int letter);
-QV_WEAK void Mess_AddMessage(const char* text, int program, int stacked, int x, int y);
 
 namespace {
 
-// The message program of a collected letter.
-constexpr int MESS_PROGRAM_LETTER = 1;
 const char* const LetterText[5] = {"S", "K", "A", "T", "E"};
 
 constexpr uint32_t GOAL_ITEM_FALLBACK = 0x2328A71C;
@@ -371,9 +367,9 @@ void CPowerUp::PickUp(CRuvak* skater) {
     Mess_DeleteAllMessages();
     if (k && k->letter >= 0) {
       SFX_Play(20, 8192, 0);
-      const int done = Panel_CollectLetter ? Panel_CollectLetter(k->letter) : 0;
+      const int done = Panel_CollectLetter(k->letter);
       const char* text = LetterText[k->letter];
-      if (done == 0 && text && Mess_AddMessage) Mess_AddMessage(text, MESS_PROGRAM_LETTER, 1, 0, 0);
+      if (done == 0 && text) Mess_AddMessage(text, GMessProgramPlain, 1, 0, 0);
     }
     if (mKind == 16 && Career_AwardGoalOfType) Career_AwardGoalOfType(6);
     collected = true;

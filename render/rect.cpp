@@ -26,8 +26,7 @@ SOTEntry* FrontEntry() {
 }
 
 // An opaque or semi-transparent flat quad with the rectangle's corners in strip order.
-SPrimFlatQuad* AddQuad(int x, int y, int w, int h, int red, int green, int blue, uint8_t code) {
-  SOTEntry* entry = FrontEntry();
+SPrimFlatQuad* AddQuadAt(SOTEntry* entry, int x, int y, int w, int h, int red, int green, int blue, uint8_t code) {
   if (!entry) return nullptr;
   auto* quad = Prim_Alloc<SPrimFlatQuad>();
   if (!quad) return nullptr;
@@ -49,6 +48,10 @@ SPrimFlatQuad* AddQuad(int x, int y, int w, int h, int red, int green, int blue,
   return quad;
 }
 
+SPrimFlatQuad* AddQuad(int x, int y, int w, int h, int red, int green, int blue, uint8_t code) {
+  return AddQuadAt(FrontEntry(), x, y, w, h, red, green, blue, code);
+}
+
 }  // namespace
 
 int Gfx_ScaleX(int x) { return (x * ScreenWidth) >> 9; }
@@ -56,6 +59,12 @@ int Gfx_ScaleY(int y) { return y * ScreenHeight / 240; }
 
 void Gfx_AddFlatRect(int x, int y, int w, int h, int red, int green, int blue) {
   AddQuad(x, y, w, h, red, green, blue, PRIM_FLAT_QUAD);
+}
+
+void Gfx_AddFlatRectAt(int x, int y, int w, int h, int red, int green, int blue, int otIndex) {
+  if (!pDoubleBuffer || !pDoubleBuffer->OT) return;
+  if (otIndex < 0 || otIndex >= Db_GetOTLength()) otIndex = 0;
+  AddQuadAt(&pDoubleBuffer->OT[otIndex], x, y, w, h, red, green, blue, PRIM_FLAT_QUAD);
 }
 
 void Gfx_AddTransRect(int x, int y, int w, int h, int red, int green, int blue) {

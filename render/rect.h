@@ -17,6 +17,8 @@ int Gfx_ScaleX(int x);
 int Gfx_ScaleY(int y);
 
 void Gfx_AddFlatRect(int x, int y, int w, int h, int red, int green, int blue);
+// The same linked at an entry of the current table (the front entry for one out of range).
+void Gfx_AddFlatRectAt(int x, int y, int w, int h, int red, int green, int blue, int otIndex);
 void Gfx_AddTransRect(int x, int y, int w, int h, int red, int green, int blue);
 void Gfx_AddDrawArea(int x, int y, int w, int h, int toViewTable);
 

@@ -5,12 +5,40 @@
 #include "skater/physics.h"
 #include "skater/ruvak.h"
 
-// No combo is scored yet.
-void StartCombo(CRuvak*) {}
-int AwardTrick(CRuvak*, const char*, int points, int, int) { return points; }
-void LandCombo(CRuvak*) {}
-void BailCombo(CRuvak*) {}
+#include "core/gamemain.h"
+#include "modes/panel.h"
+
+// Combos go to the panel; the skater's side of opening and closing them is kept small.
+void StartCombo(CRuvak* skater) {
+  skater->mComboOpen = 1;
+  Panel_StartCombo(skater);
+}
+int AwardTrick(CRuvak* skater, const char* name, int points, int kind, int index) {
+  if (!skater->mComboOpen) return 0;
+  if (GGameType == 7) {  // HORSE: the first trick ends the run
+    skater->mEndOfRunTime = 0;
+    return 0;
+  }
+  return skater->mPanel.AddTrick(name, points < 0 ? -points : points, kind, points >= 0, index);
+}
+void LandCombo(CRuvak* skater) {
+  Panel_LandCombo(skater);
+  skater->mComboOpen = 0;
+}
+void BailCombo(CRuvak* skater) {
+  Panel_Bail(skater);
+  skater->mComboOpen = 0;
+}
 void ClearSpinInput(CRuvak*) {}
+
+int GetOllieCount(CRuvak* skater) {
+  int count = skater->mOllieCount;
+  if (!skater->mManual && !skater->mHalfTurnBlock && (skater->mHalfTurns > 1500 || skater->mHalfTurns < -1500)) {
+    count++;
+    skater->mHalfTurns = 0;
+  }
+  return count;
+}
 void CancelTricks(CRuvak*) {}
 
 // A bail only marks the skater as bailing and puts it in the air; the bail animations and the

@@ -10,6 +10,8 @@ int AwardTrick(CRuvak* skater, const char* name, int points, int kind, int index
 // Banks the combo on landing, or loses it on a bail.
 void LandCombo(CRuvak* skater);
 void BailCombo(CRuvak* skater);
+// The ollie count, plus one for a leftover half turn of more than 1500 (which is then used up).
+int GetOllieCount(CRuvak* skater);
 // The L2/R2 spin count becomes 0.
 void ClearSpinInput(CRuvak* skater);
 // Ends the running trick and empties the trick queue.

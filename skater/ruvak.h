@@ -180,6 +180,13 @@ class CRuvak : public CSuper {
   void UpdateLean();
   void UpdateNollieStance();
 
+  // Pending stance flip and turn-around taken when an animation starts.
+  void ApplyPendingTurns();
+  // No release of the running trick's button since the trick started.
+  bool IsTrickButtonHeld();
+  // The gap of the rail ridden into a handplant.
+  void AwardRailGap();
+
   // Whether the skater rides against its natural stance.
   bool RidesSwitch() const;
   bool IsStance() const { return (mDrawMode & SKATER_FLAG_STANCE) != 0; }
@@ -203,6 +210,23 @@ class CRuvak : public CSuper {
   const uint8_t* mScriptReturn;
   int32_t mQueuedGrindTrick;
   int32_t mQueuedGroundTrick;
+  // More of the script state: the balance step (timer in GFrameTicksScaled units, the limit
+  // a lip or handplant may last, the points a grind or manual adds each frame), the bail kind
+  // of a lost rail or a mid-trick catch, the frames before the animation's end in which a
+  // trick may still be landed, the rail flip (+1 / -1) and sound variant, and the switch that
+  // logs lip sounds.
+  int32_t mBalanceTimer;
+  int32_t mBalanceLimit;
+  int32_t mBalancePoints;
+  int32_t mRailBailKind;
+  int32_t mLandingWindow;
+  int32_t mRailFlip;
+  int32_t mRailSoundVariant;
+  int32_t mLipSoundLog;
+  int32_t mAnimCountdown;  // frames before the next animation change may start
+  int32_t mImpactGuard;    // while set a hard impact does not bail
+  CVector mPlantPos;       // where a handplant holds the skater
+  // Grind flags: bit n of mGrindFlags is grind flag n (1-7) that trick scripts branch on.
 
   int16_t mGravityPercent;
   int16_t mBoardBonus[NUM_STATS];
@@ -408,8 +432,7 @@ class CRuvak : public CSuper {
   int32_t mRemote;
 
   // Scoring and the two-player games (the panel and the game modes own their meaning).
-  int32_t mScore;
-  int32_t mPendingPoints;
+  // (the score and the points still to count into it are the panel's.)
   int32_t mPendingFlag;
   int32_t mGraffitiCount;
   int32_t mTagValue;

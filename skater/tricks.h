@@ -3,11 +3,9 @@
 #include <cstdint>
 
 #include "core/base.h"
+#include "skater/trickfile.h"
+#include "skater/trickscript.h"
 
-// 1 when "tricks.bin" was loaded into the trick tables, 0 when already loaded.
-int LoadTricks();
-void UnloadTricks();
-extern int TricksLoaded;
 void TrickDb_SetupPlayerTricks();
 void TrickOb_TagAll();
 void TrickOb_UpdateColours();

@@ -177,7 +177,10 @@ TEST_F(SpoolQueueTest, InPlayAnimationListsReportBadNumbers) {
   GExtraAnims[2] = -1;
   GExtraAnims[3] = 600;
   GExtraAnims[4] = -1;
+  // As for a replay: the list is taken as it stands, without the players' trick animations.
+  GReplaySkaterCount = 1;
   int row = Spool_LoadAnims("anims", 1);
+  GReplaySkaterCount = 0;
   EXPECT_NE(Log().find("Bad Anim number in DefaultAnimations"), std::string::npos);
   EXPECT_NE(Log().find("Bad Anim number 600 in Extra Animations"), std::string::npos);
   int32_t* table = reinterpret_cast<int32_t*>(Regions[row].animTable);

@@ -21,21 +21,21 @@
 
 namespace {
 
-SCareerGoal ScoreGoal(int32_t value, const char* text = "Score") { return {GOAL_SCORE, value, nullptr, 100, text, nullptr}; }
-SCareerGoal TypeGoal(int type, int32_t money = 100) { return {type, 0, "things", money, "Done", nullptr}; }
+SLevelGoal ScoreGoal(int32_t value, const char* text = "Score") { return {GOAL_SCORE, value, nullptr, 100, text, nullptr}; }
+SLevelGoal TypeGoal(int type, int32_t money = 100) { return {type, 0, "things", money, "Done", nullptr}; }
 
 class CareerRulesTest : public ::testing::Test {
  protected:
   qvtest::ScratchDir dir;
   SCareerLevelRules savedRules[LEVEL_TABLE_ROWS];
-  uint8_t savedCompetition[LEVEL_TABLE_ROWS];
+  SLevelInfo savedTable[LEVEL_TABLE_ROWS];
   int savedLevel = 0, savedType = 0;
 
   void SetUp() override {
     Mem_CreatePool();
     Init_SplitHeaps(16);
     memcpy(savedRules, GCareerLevelRules, sizeof(savedRules));
-    for (int i = 0; i < LEVEL_TABLE_ROWS; i++) savedCompetition[i] = GLevelTable[i].competition;
+    memcpy(savedTable, GLevelTable, sizeof(savedTable));
     savedLevel = GLevel;
     savedType = GGameType;
     GLevel = 0;
@@ -55,17 +55,16 @@ class CareerRulesTest : public ::testing::Test {
     GGapTable = nullptr;
     GSkaters[0] = nullptr;
     memcpy(GCareerLevelRules, savedRules, sizeof(savedRules));
-    for (int i = 0; i < LEVEL_TABLE_ROWS; i++) GLevelTable[i].competition = savedCompetition[i];
+    memcpy(GLevelTable, savedTable, sizeof(savedTable));
     GLevel = savedLevel;
     GGameType = savedType;
     Mem_DestroyPool();
   }
   // Level 0's goals: the given ones first, unreachable score goals after them.
-  void SetGoals(std::initializer_list<SCareerGoal> goals) {
-    SCareerLevelRules& r = GCareerLevelRules[0];
-    for (SCareerGoal& g : r.goals) g = ScoreGoal(0x7FFFFFFF, "Never");
+  void SetGoals(std::initializer_list<SLevelGoal> goals) {
+    for (SLevelGoal& g : GLevelTable[0].goals) g = ScoreGoal(0x7FFFFFFF, "Never");
     int i = 0;
-    for (const SCareerGoal& g : goals) r.goals[i++] = g;
+    for (const SLevelGoal& g : goals) GLevelTable[0].goals[i++] = g;
   }
   void SetSkater(int row) { GSkaterManager.mSlots[0].skater = row; }
   SCharacterProgress* Me() { return Career_GetProgress(GSkaterManager.GetCurrentSkater()); }
@@ -112,10 +111,10 @@ TEST_F(CareerRulesTest, AGoalPaysOnceCountsATapeAndIsNotGivenTwice) {
   EXPECT_EQ(Career_GetProgress(4)->goals[0], 0);  // another character's record is untouched
 
   // The score goal follows the first player's score.
-  skater->mScore = 499;
+  skater->mPanel.mScore = 499;
   Career_CheckScoreGoals();
   EXPECT_FALSE(Career_GotGoal(0));
-  skater->mScore = 500;
+  skater->mPanel.mScore = 500;
   Career_CheckScoreGoals();
   EXPECT_TRUE(Career_GotGoal(0));
   Career_CheckScoreGoals();

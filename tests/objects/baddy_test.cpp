@@ -254,10 +254,10 @@ TEST_F(BaddyTest, CareerFlagsAndGoalsOfTheFirstPlayer) {
   CRuvak* s = MakeSkater(0);
   const int savedType = GGameType, savedLevel = GLevel;
   GGameType = 1;
-  GLevel = 1;
+  GLevel = 0;  // the one career level
   SCharacterProgress* progress = Career_GetProgress(s->mSkaterId);
-  progress->careerFlags[1] = 0;
-  progress->goals[1] = 1 << 10;
+  progress->careerFlags[0] = 0;
+  progress->goals[0] = 1 << 10;
   CLevelBaddy* b = Make(Script()
                             .W(0x4121).W(3)
                             .W(0x4121).W(8)  // not a flag
@@ -267,15 +267,15 @@ TEST_F(BaddyTest, CareerFlagsAndGoalsOfTheFirstPlayer) {
                             .W(0x4123).W(11).W(REG).W(3).W(1).W(ENDIF)
                             .W(WAIT_FRAME).W(END));
   b->AI();
-  EXPECT_EQ(progress->careerFlags[1], 1 << 3);
+  EXPECT_EQ(progress->careerFlags[0], 1 << 3);
   EXPECT_TRUE(Logged("Illegal Flag (8)"));
   EXPECT_TRUE(Logged("Illegal Goal (11)"));
   EXPECT_EQ(b->mRegisters[0], 1);
   EXPECT_EQ(b->mRegisters[1], 0);
   EXPECT_EQ(b->mRegisters[2], 1);
   EXPECT_EQ(b->mRegisters[3], 0);
-  progress->careerFlags[1] = 0;
-  progress->goals[1] = 0;
+  progress->careerFlags[0] = 0;
+  progress->goals[0] = 0;
   GGameType = savedType;
   GLevel = savedLevel;
 }

@@ -264,7 +264,8 @@ TEST_F(TrigCmdTest, KillRuvakPutsTheSkaterBackAtItsRestartPoint) {
   EXPECT_EQ(s->mAngles[1], 100);
   EXPECT_EQ(s->mPhysicsState, PHYS_GROUND);
   EXPECT_EQ(s->mBailing, 0);
-  EXPECT_EQ(s->mPanel.mLevelTextCount, 1);
+  EXPECT_GE(s->mPanel.mLevelText, 1);  // one of the level's reset texts is shown
+  s->mPanel.mLevelText = 0;
   // The skater has no animations here: its reset animation is reported, nothing else.
   EXPECT_EQ(Count("ASSERT"), Count("Bad anim sent to RunAnim")) << Log();
 
@@ -274,7 +275,7 @@ TEST_F(TrigCmdTest, KillRuvakPutsTheSkaterBackAtItsRestartPoint) {
   s->mIt = 1;
   Run(0);
   EXPECT_EQ(TagIt, other);
-  EXPECT_EQ(s->mPanel.mLevelTextCount, 1);
+  EXPECT_EQ(s->mPanel.mLevelText, 0);
 
   Run(1);
   EXPECT_TRUE(Logged("KILLRUVAK not linked to anything"));
