@@ -215,7 +215,11 @@ void Career_AwardGoal(int goal) {
   QASSERT(GGameType == 1, "Awarding tapes when not in career mode");
   if (!GoodGoal(goal)) return;
   const int level = CareerLevel();
-  QASSERT(!Career_GotGoal(goal), "Giving tape we've already got");
+  if (Career_GotGoal(goal)) {
+    // Paying a goal twice would give its money and its count again.
+    QASSERT(0, "Giving tape we've already got");
+    return;
+  }
   SFX_Play(380, 8192, 0);
   const SLevelGoal* g = Goal(goal);
   if (g && g->text) Message(g->text);

@@ -12,6 +12,7 @@
 #include "core/init.h"
 #include "core/memory.h"
 #include "modes/career.h"
+#include "modes/message.h"
 #include "objects/trigger.h"
 #include "parkeditor/editorglobal.h"
 #include "skater/ruvak.h"
@@ -49,8 +50,10 @@ class CareerRulesTest : public ::testing::Test {
     Career_Reset();
     SetGoals({});
     Career_StartLevel();
+    Mess_DeleteAllMessages();
   }
   void TearDown() override {
+    Mess_DeleteAllMessages();
     Trig_UnloadFile();
     GGapTable = nullptr;
     GSkaters[0] = nullptr;
@@ -69,6 +72,8 @@ class CareerRulesTest : public ::testing::Test {
   void SetSkater(int row) { GSkaterManager.mSlots[0].skater = row; }
   SCharacterProgress* Me() { return Career_GetProgress(GSkaterManager.GetCurrentSkater()); }
   std::string Log() { return qvtest::ReadFile("QVPCERR.LOG"); }
+  // The newest on-screen message, "" when none is queued.
+  std::string Newest() { return GMessageList && GMessageList->text ? GMessageList->text : ""; }
   bool Logged(const std::string& text) { return Log().find(text) != std::string::npos; }
   size_t Count(const std::string& text) {
     const std::string log = Log();
@@ -101,6 +106,8 @@ TEST_F(CareerRulesTest, AGoalPaysOnceCountsATapeAndIsNotGivenTwice) {
   EXPECT_EQ(Career_GotGoalOfType(GOAL_POWERUP), 0);
 
   Career_AwardGoalOfType(GOAL_POWERUP);
+  EXPECT_EQ(Newest(), "Done");
+  EXPECT_EQ(GMessageList->step, GMessProgramPulse);
   EXPECT_TRUE(Career_GotGoal(1));
   EXPECT_TRUE(Career_GotGoalThisRun(1));
   EXPECT_EQ(Career_GotGoalOfType(GOAL_POWERUP), 1);
@@ -124,6 +131,8 @@ TEST_F(CareerRulesTest, AGoalPaysOnceCountsATapeAndIsNotGivenTwice) {
 
   Career_AwardGoal(1);
   EXPECT_TRUE(Logged("Giving tape we've already got"));
+  EXPECT_EQ(Me()->moneyEarned, 350);  // not paid twice
+  EXPECT_EQ(skater->mGoalsThisLevel, 2);
   Career_AwardGoalOfType(GOAL_ITEMS);
   EXPECT_TRUE(Logged("Giving illegal goal type 3"));
   EXPECT_FALSE(Career_GotGoal(10));
@@ -178,9 +187,11 @@ TEST_F(CareerRulesTest, MoneyPickupsAreNumberedAtLevelStartAndCollectedOnce) {
   EXPECT_TRUE(Logged("Bad Node number 99"));
   EXPECT_EQ(Me()->moneyEarned, 50);
 
-  // The last of the goal items awards the items goal.
+  // The last of the goal items awards the items goal; before it a counter shows.
   Career_CollectGoalItem();
   EXPECT_FALSE(Career_GotGoalOfType(GOAL_ITEMS));
+  EXPECT_EQ(Newest(), "1 of 2 things");
+  EXPECT_EQ(MessCount, 1);
   Career_CollectGoalItem();
   EXPECT_TRUE(Career_GotGoalOfType(GOAL_ITEMS));
 }
@@ -191,8 +202,10 @@ TEST_F(CareerRulesTest, OnACompetitionLevelTheLastMoneyPickupCompletesTheLevel) 
   Career_StartLevel();
   Career_CollectMoney(0, 10);
   EXPECT_EQ(Me()->goals[0] & CAREER_LEVEL_DONE, 0);
+  EXPECT_EQ(MessCount, 0);
   Career_CollectMoney(1, 10);
   EXPECT_EQ(Me()->goals[0] & CAREER_LEVEL_DONE, CAREER_LEVEL_DONE);
+  EXPECT_EQ(Newest(), "Cash Icons Cleared");
   // Competition goals are medals, not tapes.
   Career_AwardGoal(0);
   EXPECT_EQ(Me()->tapes, 0);
@@ -204,6 +217,9 @@ TEST_F(CareerRulesTest, GapsOfTheLevelSetTheirBitsAndFillTheGapGoals) {
       {0, GAP_GOAL, 13004, 100, "Goal B"}, {0, GAP_GOAL, 2900, 100, "Elsewhere"}, {0, GAP_TRICK, 3005, 100, "Trick B"},
       {0, 0, -1, 0, ""}};
   GGapTable = gaps;
+  CRuvak* skater = new CRuvak;
+  GSkaters[0] = skater;
+  skater->mPanel.mTrickGap = -1;
   SetGoals({TypeGoal(GOAL_GAPS), TypeGoal(GOAL_TRICK_GAPS)});
   Career_StartLevel();
   EXPECT_EQ(GCareerRun.gaps, 5);
@@ -219,6 +235,7 @@ TEST_F(CareerRulesTest, GapsOfTheLevelSetTheirBitsAndFillTheGapGoals) {
   Career_GapLanded(0);
   EXPECT_FALSE(Career_GotGoalOfType(GOAL_GAPS));
   EXPECT_EQ(Career_CountGoalGapsThisRun(), 1);
+  EXPECT_EQ(Newest(), "1 of 2 things");
   Career_GapLanded(0);  // the same goal gap again counts once
   EXPECT_EQ(Career_CountGoalGapsThisRun(), 1);
   Career_GapLanded(3);
@@ -228,8 +245,10 @@ TEST_F(CareerRulesTest, GapsOfTheLevelSetTheirBitsAndFillTheGapGoals) {
   Career_GapLanded(2);
   EXPECT_TRUE(Logged("Remembering we did the Trick A gap for trick"));
   EXPECT_EQ(Career_CountTrickGapsThisRun(), 0);
+  EXPECT_EQ(skater->mPanel.mTrickGap, 2);
   Career_TrickGapLanded(2);
   EXPECT_EQ(Career_CountTrickGapsThisRun(), 1);
+  EXPECT_EQ(Newest(), "1 of 2 Trick Gaps");
   EXPECT_FALSE(Logged("ASSERT")) << Log();
   Career_TrickGapLanded(2);
   EXPECT_TRUE(Logged("Gap 3003 Trick A awarded twice"));
