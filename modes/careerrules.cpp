@@ -146,7 +146,16 @@ int MedalCount(const SCharacterProgress* p) {
   return n;
 }
 
+// The progress counters, each in a buffer of its own: a message keeps the caller's text.
 char GoalItemText[64];
+char GoalGapText[64];
+char TrickGapText[64];
+
+// Shows a counter again with its new count; the message of the older count comes off first.
+void ShowCounter(char* text) {
+  Mess_DeleteMessageByText(text);
+  Message(text);
+}
 
 // A power-up node's subtype byte, followed by its pickup number; null when the node's record
 // does not lie inside the loaded file.
@@ -338,11 +347,10 @@ void Career_GapLanded(int gap) {
     if (landed == GCareerRun.goalGaps) {
       Career_AwardGoalOfType(GOAL_GAPS);
     } else {
-      static char text[64];
       const SLevelGoal* g = Goal(Career_FindGoalOfType(GOAL_GAPS));
-      snprintf(text, sizeof text, "%d of %d %s", landed, GCareerRun.goalGaps, g && g->name ? g->name : "");
-      Mess_DeleteMessageByText(text);
-      Message(text);
+      snprintf(GoalGapText, sizeof GoalGapText, "%d of %d %s", landed, GCareerRun.goalGaps,
+               g && g->name ? g->name : "");
+      ShowCounter(GoalGapText);
     }
   } else if (Career_IsTrickGap(gap) && !Career_GotTrickGapThisRun(gap) && !Career_GotGoalOfType(GOAL_TRICK_GAPS)) {
     Log_Printf("Remembering we did the %s gap for trick\n", name.text);
@@ -364,10 +372,8 @@ void Career_TrickGapLanded(int gap) {
     if (landed == GCareerRun.trickGaps) {
       Career_AwardGoalOfType(GOAL_TRICK_GAPS);
     } else {
-      static char text[64];
-      snprintf(text, sizeof text, "%d of %d Trick Gaps", landed, GCareerRun.trickGaps);
-      Mess_DeleteMessageByText(text);
-      Message(text);
+      snprintf(TrickGapText, sizeof TrickGapText, "%d of %d Trick Gaps", landed, GCareerRun.trickGaps);
+      ShowCounter(TrickGapText);
     }
     return;
   }
@@ -436,8 +442,7 @@ void Career_CollectGoalItem() {
   const SLevelGoal* g = Goal(goal);
   snprintf(GoalItemText, sizeof GoalItemText, "%d of %d %s", GCareerRun.goalItemsCollected, GCareerRun.goalItems,
            g->name ? g->name : "");
-  Mess_DeleteMessageByText(GoalItemText);
-  Message(GoalItemText);
+  ShowCounter(GoalItemText);
 }
 
 // ---- Medals and clearing ----
