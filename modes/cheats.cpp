@@ -25,7 +25,7 @@ void ApplyWeight(CSuper* object, int percent, int undo) __attribute__((weak));
 namespace {
 
 const char* const CheatNames[CAREER_CHEATS] = {
-    "Warden Holt", "Skye Marlow", "Tiny Tomas", "skip to restart", "Kid mode", "Perfect balance",
+    "The Night Courier", "Copper Jack", "Tiny Tomas", "skip to restart", "Kid mode", "Perfect balance",
     "Always special", "STUD", "Weight", "Wireframe", "Matrix", "Big head", "Sim mode", "Smooth",
     "Moon physics", "Disco mode", "Level flip",
 };

@@ -88,6 +88,9 @@ class CareerRulesTest : public ::testing::Test {
       if (k) f.nodes.push_back(trigw::PowerUp(static_cast<int16_t>(k), {0, 0, 0}, 0, 0, 0xFFFF));
       else f.nodes.push_back(trigw::CommandPoint(0x55, {}, trigw::Commands().W(0)));
     }
+    Install(f);
+  }
+  void Install(const trigw::File& f) {
     const std::vector<uint8_t> bytes = trigw::Build(f);
     auto* image = static_cast<uint8_t*>(Mem_Alloc(static_cast<int32_t>(bytes.size()), 0, 1, nullptr));
     memcpy(image, bytes.data(), bytes.size());
@@ -194,6 +197,20 @@ TEST_F(CareerRulesTest, MoneyPickupsAreNumberedAtLevelStartAndCollectedOnce) {
   EXPECT_EQ(MessCount, 1);
   Career_CollectGoalItem();
   EXPECT_TRUE(Career_GotGoalOfType(GOAL_ITEMS));
+}
+
+TEST_F(CareerRulesTest, PickupsPastTheSixtyFourBitsAreNotNumbered) {
+  trigw::File f;
+  for (int i = 0; i < 65; i++) f.nodes.push_back(trigw::PowerUp(24, {0, 0, 0}, 0, 0, 0xFFFF));
+  Install(f);
+  Career_StartLevel();
+  EXPECT_EQ(GCareerRun.moneyPickups, 64);
+  EXPECT_TRUE(Logged("Too many money pickups (65)"));
+  EXPECT_EQ(Career_GetCashIndex(63), 63);
+  EXPECT_EQ(Career_GetCashIndex(64), -1);
+  Career_CollectMoney(64, 10);
+  EXPECT_EQ(Me()->moneyEarned, 0);
+  EXPECT_EQ(Me()->moneyPickups[0][0] | Me()->moneyPickups[0][1], 0u);
 }
 
 TEST_F(CareerRulesTest, OnACompetitionLevelTheLastMoneyPickupCompletesTheLevel) {
