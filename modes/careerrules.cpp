@@ -51,12 +51,12 @@ bool Competition(int level) {
   return level >= 0 && level < LEVEL_TABLE_ROWS && GLevelTable[level].competition != 0;
 }
 
-// The career level the record operations use: GLevel, reported and taken as 0 when it is not
-// one of the career levels.
-int CareerLevel(bool report = true) {
+// The career level the record operations use: GLevel, or -1 (reported when asked) on a level
+// the career block holds nothing for, where nothing is read from or written to the records.
+int CareerLevel(bool report = false) {
   if (GLevel >= 0 && GLevel < CAREER_LEVELS) return GLevel;
   if (report) QASSERT(0, "Invalid Level Number");
-  return 0;
+  return -1;
 }
 
 bool GoodGoal(int goal) {
@@ -183,7 +183,8 @@ SCareerRunState GCareerRun;
 
 bool Career_GotGoal(int goal) {
   if (!GoodGoal(goal)) return false;
-  return (Current()->goals[CareerLevel(false)] >> goal) & 1;
+  const int level = CareerLevel();
+  return level >= 0 && ((Current()->goals[level] >> goal) & 1);
 }
 
 bool Career_GotGoalThisRun(int goal) {
@@ -196,7 +197,7 @@ int Career_CountGoals(const SCharacterProgress* progress, int level) {
   return Career_CountBits(progress->goals[level] & 0x3FFu);
 }
 
-int Career_CountLevelGoals() { return Career_CountGoals(Current(), CareerLevel(false)); }
+int Career_CountLevelGoals() { return Career_CountGoals(Current(), CareerLevel()); }
 
 int Career_FindGoalOfType(int goalType) {
   for (int i = 0; i < CAREER_GOALS; i++) {
@@ -223,7 +224,8 @@ void Career_AwardGoalOfType(int goalType) {
 void Career_AwardGoal(int goal) {
   QASSERT(GGameType == 1, "Awarding tapes when not in career mode");
   if (!GoodGoal(goal)) return;
-  const int level = CareerLevel();
+  const int level = CareerLevel(true);
+  if (level < 0) return;  // another level's goals would land in the career level's record
   if (Career_GotGoal(goal)) {
     // Paying a goal twice would give its money and its count again.
     QASSERT(0, "Giving tape we've already got");
@@ -246,7 +248,8 @@ void Career_AwardGoal(int goal) {
 
 void Career_CheckScoreGoals() {
   CRuvak* skater = GSkaters[0];
-  if (!skater) return;
+  // Score goals count only on the career levels (the panel asks every frame).
+  if (!skater || CareerLevel() < 0) return;
   for (int i = 0; i < CAREER_GOALS; i++) {
     const SLevelGoal* g = Goal(i);
     if (g && g->type == GOAL_SCORE && static_cast<int64_t>(g->target) <= skater->mPanel.mScore && !Career_GotGoal(i))
@@ -256,7 +259,8 @@ void Career_CheckScoreGoals() {
 
 void Career_CheckCashGoal() {
   if (Career_CountCashCollected() < GCareerRun.moneyPickups) return;
-  const int level = CareerLevel(false);
+  const int level = CareerLevel();
+  if (level < 0) return;
   if (Competition(GLevel)) {
     SCharacterProgress* p = Current();
     p->goals[level] = static_cast<uint16_t>(p->goals[level] | CAREER_LEVEL_DONE);
@@ -296,7 +300,8 @@ int Career_TrickGapIndex(int gap) { return CheckedOrdinal(gap, GAP_TRICK); }
 bool Career_GotGap(int gap) {
   const int n = Career_GapIndex(gap);
   if (n >= CAREER_MAX_GAPS) return false;
-  return (GCareer.gapBits[CareerLevel(false)][n >> 5] >> (n & 31)) & 1;
+  const int level = CareerLevel();
+  return level >= 0 && ((GCareer.gapBits[level][n >> 5] >> (n & 31)) & 1);
 }
 
 void Career_SetGapBit(int gap) {
@@ -305,7 +310,8 @@ void Career_SetGapBit(int gap) {
     QASSERT(0, " over 96 gaps (%d)", n + 1);
     return;
   }
-  GCareer.gapBits[CareerLevel(false)][n >> 5] |= 1u << (n & 31);
+  const int level = CareerLevel();
+  if (level >= 0) GCareer.gapBits[level][n >> 5] |= 1u << (n & 31);
 }
 
 bool Career_GotGoalGapThisRun(int gap) {
@@ -408,7 +414,9 @@ int Career_GotMoney(int node) {
     words = GLevelWords;
   } else {
     const int row = GSkaters[0] ? GSkaters[0]->mSkaterId : CurrentRow();
-    words = Career_GetProgress(row >= 0 && row < CAREER_CHARACTERS ? row : 0)->moneyPickups[CareerLevel(false)];
+    const int level = CareerLevel();
+    if (level < 0) return 0;
+    words = Career_GetProgress(row >= 0 && row < CAREER_CHARACTERS ? row : 0)->moneyPickups[level];
   }
   return (words[n >> 5] >> (n & 31)) & 1;
 }
@@ -418,7 +426,8 @@ void Career_CollectMoney(int node, int amount) {
   const int n = Career_GetCashIndex(node);
   if (n < 0) return;
   SCharacterProgress* p = Current();
-  p->moneyPickups[CareerLevel(false)][n >> 5] |= 1u << (n & 31);
+  const int level = CareerLevel();
+  if (level >= 0) p->moneyPickups[level][n >> 5] |= 1u << (n & 31);
   AddMoney(p, amount);
   Career_CheckCashGoal();
   if (Career_CountCashCollected() == GCareerRun.moneyPickups &&
@@ -427,7 +436,9 @@ void Career_CollectMoney(int node, int amount) {
 }
 
 int Career_CountCashCollected() {
-  const uint32_t* w = Current()->moneyPickups[CareerLevel(false)];
+  const int level = CareerLevel();
+  if (level < 0) return 0;
+  const uint32_t* w = Current()->moneyPickups[level];
   return Career_CountBits(w[0]) + Career_CountBits(w[1]);
 }
 

@@ -144,6 +144,17 @@ TEST_F(CareerRulesTest, AGoalPaysOnceCountsATapeAndIsNotGivenTwice) {
   Career_AwardGoal(2);
   EXPECT_TRUE(Logged("Awarding tapes when not in career mode"));
 
+  // Another level's goals never reach the career level's record.
+  GGameType = 1;
+  GLevel = 1;
+  const SCharacterProgress before = *Me();
+  skater->mPanel.mScore = 100000000;
+  Career_CheckScoreGoals();
+  Career_AwardGoal(5);
+  EXPECT_EQ(memcmp(&before, Me(), sizeof before), 0);
+  EXPECT_EQ(Count("Invalid Level Number"), 1u);
+  GLevel = 0;
+
   // A new run forgets the run's goals, not the record's.
   Career_StartLevel();
   EXPECT_FALSE(Career_GotGoalThisRun(1));
