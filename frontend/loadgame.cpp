@@ -41,4 +41,3 @@ void front_loadgame() {
   DynamicLogo_ReplaceLogos();
 }
 
-void LoadScreen_Update() {}

@@ -7,6 +7,7 @@
 #include "Pc/pcinput.h"
 #include "core/fileio.h"
 #include "core/pad.h"
+#include "modes/message.h"
 #include "render/image.h"
 
 int32_t MouseX, MouseY;
@@ -26,11 +27,6 @@ int32_t MouseWheelSteps, MouseWheelTimer;
 int32_t LastEntryKey;
 uint8_t MouseExitRequest;
 
-// The message layer's immediate text; until the message layer is linked these stand in.
-__attribute__((weak)) void Mess_SetJustify(int) {}
-__attribute__((weak)) void Mess_SetScale(int) {}
-__attribute__((weak)) void Mess_SetColour(int, int, int) {}
-__attribute__((weak)) void Mess_Print(int, int, const char*) {}
 
 namespace {
 

@@ -346,7 +346,22 @@ int ScreenTools_RunLoop(CScreenWindow* screen, ScreenInputFn input, void* contex
   }
 }
 
-void (*ScreenTools_SettingsFrameHook)(int frame) = nullptr;
+void (*ScreenTools_FrameHook)(int frame) = nullptr;
+
+void ScreenTools_BeginFrame(int frame) {
+  if (ScreenTools_FrameHook) ScreenTools_FrameHook(frame);
+  BeginScreenFrame();
+  SetPolyBufferEnd();
+  Pad_Update();
+}
+
+void ScreenTools_EndFrame() {
+  PsxLib_WaitDrawDone(0);
+  Util_WaitVBlank(1);
+  D3DTIMER_WaitForFrameEnd();
+  Db_EndFrame();
+  FrameShownHook();
+}
 
 int32_t ScreenTools_EnterSettings() {
   const int32_t saved = BackgroundColour;
@@ -363,10 +378,7 @@ int ScreenTools_RunSettingsLoop(CSettingsScreen* screen) {
   Pad_ClearPressed(&Pads[1]);
   bool leaving = false;
   for (int frame = 0;; frame++) {
-    if (ScreenTools_SettingsFrameHook) ScreenTools_SettingsFrameHook(frame);
-    BeginScreenFrame();
-    SetPolyBufferEnd();
-    Pad_Update();
+    ScreenTools_BeginFrame(frame);
     if (leaving) {
       Pad_ClearPressed(&Pads[0]);
       Pad_ClearPressed(&Pads[1]);
@@ -378,10 +390,7 @@ int ScreenTools_RunSettingsLoop(CSettingsScreen* screen) {
     screen->Update();
     if (screen->done) break;  // the frame begun last is not shown
     screen->Draw(0, 0);
-    PsxLib_WaitDrawDone(0);
-    Util_WaitVBlank(1);
-    D3DTIMER_WaitForFrameEnd();
-    Db_EndFrame();
+    ScreenTools_EndFrame();
   }
   return screen->result;
 }
@@ -426,6 +435,11 @@ CSettingsScreen::~CSettingsScreen() {
   delete properties;
   delete leftArrow;
   delete rightArrow;
+  if (fonts) {
+    // The copies share the loaded fonts' glyphs, which the unloads above freed.
+    Menu_ReleaseFontCopy(&fonts[0]);
+    Menu_ReleaseFontCopy(&fonts[1]);
+  }
   delete[] fonts;
 }
 

@@ -196,8 +196,23 @@ int ScreenTools_RunSettingsLoop(CSettingsScreen* screen);
 // The entry of a settings screen: a black background and the unused textures and palettes
 // freed. Gives the colour to put back.
 int32_t ScreenTools_EnterSettings();
-// Called at the top of each frame of that loop when set (scripted runs).
-extern void (*ScreenTools_SettingsFrameHook)(int frame);
+// Called at the top of each frame of that loop and of ScreenTools_RunFrames when set
+// (scripted runs).
+extern void (*ScreenTools_FrameHook)(int frame);
+// A plain screen loop: each frame begins, the pads are read and the body runs (false leaves
+// before the frame is shown); then the frame is shown, two ticks a frame.
+template <typename Body>
+void ScreenTools_RunFrames(Body body);
+void ScreenTools_BeginFrame(int frame);
+void ScreenTools_EndFrame();
+template <typename Body>
+void ScreenTools_RunFrames(Body body) {
+  for (int frame = 0;; frame++) {
+    ScreenTools_BeginFrame(frame);
+    if (!body()) return;
+    ScreenTools_EndFrame();
+  }
+}
 
 // A whole picture file as a full-screen sprite; null (and a log line) when it is missing.
 D3DSprite* ScreenTools_LoadSprite(const char* fileName);

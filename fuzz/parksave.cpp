@@ -1,13 +1,15 @@
 // Fuzz target: park save blocks as the park slot files and the card bring them. The block is
 // decoded into a fresh map; a block that is taken must encode again into one that is taken,
 // with the same size and theme. The same bytes are then loaded into the cell block and brought
-// into use by a generator, as the level select does.
+// into use by a generator, as the level select does, and built as a level for play.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/init.h"
 #include "core/memory.h"
+#include "fuzz/fuzzsupport.h"
+#include "fuzz/parkfuzz.h"
 #include "parkeditor/editorglobal.h"
 #include "parkeditor/levelgen.h"
 #include "parkeditor/parkmap.h"
@@ -17,8 +19,9 @@ namespace {
 
 void FreshMap() {
   // Each run ends by releasing the map, so none is left from the last one.
-  Mem_CreatePool();
-  Init_SplitHeaps(16);
+  LevelGen_ForgetMemory();
+  qvfuzz::SetUpHeadlessSpool();
+  for (int theme = 0; theme < PARK_THEMES; theme++) qvfuzz::PlaceParkTheme(theme);
   GridSizeIndex = 1;
   ParkWidth = ParkDepth = 24;
   SetPieceTheme(0);
@@ -55,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CLevelGen* generator = nullptr;
   LevelGen_CreateGenerator(&generator, 1);
   delete generator;
+  LevelGen_ReleaseRegion(1);
   EditorGlobal_ReleaseMap();
+  Spool_Reset();
   Mem_DestroyPool();
   return 0;
 }

@@ -36,15 +36,12 @@ SCharacterProgress* Current() {
   return Career_GetProgress(row);
 }
 
-// The career rules of the current level row, null outside the table.
-const SCareerLevelRules* Rules(int level = GLevel) {
-  if (level < 0 || level >= LEVEL_TABLE_ROWS) return nullptr;
-  return &GCareerLevelRules[level];
-}
+// The current level's row, null outside the table.
+const SLevelInfo* Rules(int level = GLevel) { return LevelTable_Row(level); }
 
 const SLevelGoal* Goal(int goal) {
-  if (GLevel < 0 || GLevel >= LEVEL_TABLE_ROWS || goal < 0 || goal >= CAREER_GOALS) return nullptr;
-  return &GLevelTable[GLevel].goals[goal];
+  const SLevelInfo* row = Rules();
+  return row && goal >= 0 && goal < CAREER_GOALS ? &row->goals[goal] : nullptr;
 }
 
 bool Competition(int level) {
@@ -81,7 +78,7 @@ struct SGapName {
 };
 
 bool InLevel(const SGapRecord& g) {
-  const SCareerLevelRules* r = Rules();
+  const SLevelInfo* r = Rules();
   if (!r) return false;
   const int id = g.id % 10000;
   return id >= r->gapRange[0] && id <= r->gapRange[1];
@@ -168,12 +165,6 @@ uint8_t* PowerUpRecord(int node) {
 }
 
 }  // namespace
-
-SCareerLevelRules GCareerLevelRules[LEVEL_TABLE_ROWS] = {
-    {0, 0, {3000, 3299}},
-    {0, 0, {2700, 2799}},
-    {0, 0, {0, 0}},
-};
 
 const SGapRecord* GGapTable;
 int CareerGapsLanded;
@@ -355,7 +346,7 @@ void Career_GapLanded(int gap) {
     } else {
       const SLevelGoal* g = Goal(Career_FindGoalOfType(GOAL_GAPS));
       snprintf(GoalGapText, sizeof GoalGapText, "%d of %d %s", landed, GCareerRun.goalGaps,
-               g && g->name ? g->name : "");
+               g && g->countedName ? g->countedName : "");
       ShowCounter(GoalGapText);
     }
   } else if (Career_IsTrickGap(gap) && !Career_GotTrickGapThisRun(gap) && !Career_GotGoalOfType(GOAL_TRICK_GAPS)) {
@@ -452,7 +443,7 @@ void Career_CollectGoalItem() {
   }
   const SLevelGoal* g = Goal(goal);
   snprintf(GoalItemText, sizeof GoalItemText, "%d of %d %s", GCareerRun.goalItemsCollected, GCareerRun.goalItems,
-           g->name ? g->name : "");
+           g->countedName ? g->countedName : "");
   ShowCounter(GoalItemText);
 }
 
@@ -623,10 +614,10 @@ bool Career_AssignSpecialTrick(SCharacterProgress* progress, int keySlot, int tr
 bool Career_MeetsLevelNeeds(int level, const SCharacterProgress* progress) {
   if (!progress) return false;
   for (int n = 0; n <= level && n < LEVEL_TABLE_ROWS; n++) {
-    const SCareerLevelRules& r = GCareerLevelRules[n];
-    if (r.medalNeed) {
-      if (MedalCount(progress) < r.medalNeed) return false;
-    } else if (progress->moneyEarned < r.moneyNeed) {
+    const SLevelInfo& r = GLevelTable[n];
+    if (r.unlockMedals) {
+      if (MedalCount(progress) < r.unlockMedals) return false;
+    } else if (progress->moneyEarned < r.unlockMoney) {
       return false;
     }
   }
@@ -649,9 +640,9 @@ bool Career_IsLevelOpen(int level, int gameType) {
 
 int32_t Career_GetLevelUnlockNeed(int level) {
   if (Career_MeetsLevelNeeds(level, Current())) return 0;
-  const SCareerLevelRules* r = Rules(level);
+  const SLevelInfo* r = Rules(level);
   if (!r) return 0;
-  return r->medalNeed ? -r->medalNeed : r->moneyNeed;
+  return r->unlockMedals ? -r->unlockMedals : r->unlockMoney;
 }
 
 // No newly opened level is ever announced.
@@ -744,7 +735,7 @@ void Career_ShowGoalChecklist(int choice) {
       const int y = 60 + 16 * i;
       if (Career_GotGoal(i)) tick->Draw(105, y - 10, 0);
       if (!font) continue;
-      const char* text = g->checklistText ? g->checklistText : g->text;
+      const char* text = g->ChecklistText();
       font->hAlign = 0;
       if (text) font->Print(130, y, text, 0);
       char money[16];

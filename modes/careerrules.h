@@ -13,24 +13,16 @@ constexpr int CAREER_MAX_GAPS = 96;
 constexpr int CAREER_MAX_MONEY = 64;
 constexpr int CAREER_TAPES_TO_CLEAR = 50;
 
-// Goal types.
-constexpr int GOAL_SCORE = 0;
-constexpr int GOAL_LETTERS = 1;
-constexpr int GOAL_GAPS = 2;
-constexpr int GOAL_ITEMS = 3;
-constexpr int GOAL_OBJECTS = 4;
-constexpr int GOAL_TRICK_GAPS = 5;
+// Goal types (the level table's, and the power-up of kind 16).
+constexpr int GOAL_SCORE = LEVEL_GOAL_SCORE;
+constexpr int GOAL_LETTERS = LEVEL_GOAL_LETTERS;
+constexpr int GOAL_GAPS = LEVEL_GOAL_GAPS;
+constexpr int GOAL_ITEMS = LEVEL_GOAL_COLLECT;
+constexpr int GOAL_OBJECTS = LEVEL_GOAL_OBJECTS;
+constexpr int GOAL_TRICK_GAPS = LEVEL_GOAL_TRICK_GAP;
 constexpr int GOAL_POWERUP = 6;
-constexpr int GOAL_CASH = 7;
+constexpr int GOAL_CASH = LEVEL_GOAL_ALL_AND_CASH;
 
-// The career's part of a level row that the level table does not hold yet: what opens the
-// level and its gap id range. The goals are the level table's own (SLevelGoal).
-struct SCareerLevelRules {
-  int32_t moneyNeed;    // money earned that opens the level (when the medal need is 0)
-  int32_t medalNeed;    // medals that open the level, 0: the money rule
-  int32_t gapRange[2];  // a gap is the level's when its id mod 10000 lies in [low, high]
-};
-extern SCareerLevelRules GCareerLevelRules[LEVEL_TABLE_ROWS];
 
 // One row of the current level's gap table.
 struct SGapRecord {

@@ -221,7 +221,7 @@ void CPanel::Land() {
     const SLevelInfo* level = CurrentLevel();
     QASSERT(goal >= 0 && goal < LEVEL_GOALS, "Trick gap found %s, but no matching goal", gapName);
     if (goal >= 0 && goal < LEVEL_GOALS && level) {
-      const char* trick = level->goals[goal].name;
+      const char* trick = level->goals[goal].countedName;
       QASSERT(trick != nullptr, "NULL Trick name for trick gap");
       for (int i = 0; trick && i < mTrickCount; i++)
         if (mTricks[i].name && Str_FindNoCase(mTricks[i].name, trick)) {

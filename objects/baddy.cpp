@@ -460,11 +460,8 @@ int CBaddy::DoScriptCommand(uint16_t command) {
       const uint16_t life = NextWord();
       const int16_t rise = static_cast<int16_t>(NextWord());
       CPowerUp* p = PowerUp_Create(kind, PosOf(this), flags, life, -1);
-      if (p) {
-        // The pick-up rises: vertical acceleration rise << 12, vertical decay shift 5.
-        p->mAcceleration.y = rise << 12;
-        p->mVelocityDecay.y = 5;
-      }
+      // The pick-up rises: vertical acceleration rise << 12, vertical decay shift 5.
+      if (p) p->SetRise(rise << 12, 5);
       return 1;
     }
     case 0x42A2:

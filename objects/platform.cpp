@@ -58,7 +58,7 @@ void CPlatform::Setup() {
 
 CPlatform::CPlatform(const void* record, int node) {
   Setup();
-  mScriptPos = static_cast<const uint8_t*>(ReadAngles(ReadPosition(record)));
+  mScriptPos = static_cast<const uint16_t*>(ReadAngles(ReadPosition(record)));
   mNode = static_cast<int16_t>(node);
   mRunning = 1;
 }
@@ -80,19 +80,8 @@ void CPlatform::StopLoop() {
   mLoopVoice = 0;
 }
 
-int CPlatform::Kill() {
-  if (IsDead()) return 1;
-  if (!mLinksFired && mNode >= 0) {
-    mLinksFired = 1;
-    Trig_SendPulseToLinks(Trig_GetLinksPointer(mNode));
-  }
-  mStateFlags |= OBJ_DEAD;
-  mRenderFlags |= ITEM_HIDE | ITEM_HIDE2;
-  return 0;
-}
-
 int CPlatform::Hit(int value, const CVector&, CGameObject*) {
-  mHitCount++;
+  mByteVar2D++;  // the hit count
   if (mAttributes[1] != 0 && mHitValue > 0) {
     mHitValue = S16(mHitValue - value);
     if (mHitValue > 0) {
@@ -107,9 +96,15 @@ int CPlatform::Hit(int value, const CVector&, CGameObject*) {
 
 // ---- Moving ----
 
+void CPlatform::SetTarget(const CVector& target) {
+  mReserved[0] = target.x;
+  mReserved[1] = target.y;
+  mReserved[2] = target.z;
+}
+
 void CPlatform::MoveTo(const CVector& target) {
-  if (target == mTarget) return;
-  mTarget = target;
+  if (target == Target()) return;
+  SetTarget(target);
   mScriptFlags |= PLATFORM_MOVING;
 }
 
@@ -122,59 +117,9 @@ void CPlatform::ScriptEnded() {}
 
 // ---- The script ----
 
-// Words come from the loaded trigger file; a script that runs off its end reads as ended.
-uint16_t CPlatform::Word() {
-  const uint8_t* end = pTrigFile ? pTrigFile + TrigFileSize : nullptr;
-  if (!mScriptPos || !pTrigFile || mScriptPos < pTrigFile || mScriptPos + 2 > end) {
-    QASSERT(0, "Platform script lies outside the trigger file");
-    return SCRIPT_END;
-  }
-  const uint16_t w = static_cast<uint16_t>(mScriptPos[0] | mScriptPos[1] << 8);
-  mScriptPos += 2;
-  return w;
-}
-
-int32_t CPlatform::Long() {
-  if (!mScriptPos || !pTrigFile) return 0;
-  const uint32_t misalign = static_cast<uint32_t>(mScriptPos - pTrigFile) & 3;
-  if (misalign) mScriptPos += 4 - misalign;
-  const uint32_t lo = Word();
-  const uint32_t hi = Word();
-  return static_cast<int32_t>(lo | hi << 16);
-}
-
-// A value operand: a word with bit 0x2000 names a variable; in assignments a word with bit
-// 0x8000 is a plain negative number instead.
-int16_t CPlatform::ReadValue(bool assignment) {
-  const uint16_t w = Word();
-  if (assignment && (w & 0x8000)) return S16(w);
-  if (w & 0x2000) return GetScriptVariable(w);
-  return S16(w);
-}
-
-void CPlatform::RunScript(const uint8_t* start) {
-  mScriptPos = start;
-  for (;;) {
-    const uint8_t* at = mScriptPos;
-    const uint16_t word = Word();
-    if (word == SCRIPT_END) {
-      mScriptPos = at;
-      mRunning = 0;
-      return;
-    }
-    if (word & 0x4000) {
-      if (!DoScriptCommand(word)) return;
-    } else if (word & 0x2000) {
-      SetScriptVariable(word);
-    } else {
-      QASSERT(0, "Bad script command");
-    }
-  }
-}
-
 void CPlatform::ScaleChange(int axisMask) {
-  const int16_t delta = S16(Word());
-  const int16_t frames = S16(Word());
+  const int16_t delta = S16(NextWord());
+  const int16_t frames = S16(NextWord());
   if (!(mRenderFlags & ITEM_SCALED)) {
     mRenderFlags |= ITEM_SCALED;
     for (int16_t& s : mScale) s = 4096;
@@ -202,23 +147,23 @@ int CPlatform::DoScriptCommand(uint16_t word) {
       Kill();
       return 0;
     case 0x4220: {
-      const int32_t x = Long(), y = Long(), z = Long();
+      const int32_t x = NextLong(), y = NextLong(), z = NextLong();
       MoveTo(CVector{x, y, z} << 12);
       return 1;
     }
     case 0x4221: {
-      const int node = ReadValue(false);
+      const int node = ReadOperand();
       CVector p;
       if (Trig_GetPosition(&p, node)) MoveTo(p);
       return 1;
     }
     case 0x4222: {
-      const int32_t x = Long(), y = Long(), z = Long();
+      const int32_t x = NextLong(), y = NextLong(), z = NextLong();
       MoveTo(Position(this) + (CVector{x, y, z} << 12));
       return 1;
     }
     case 0x4300:
-      mScriptPos -= 2;  // halts here for good
+      StepBack();  // halts here for good
       return 0;
     case 0x4301:
       mRenderFlags |= ITEM_HIDE;
@@ -226,17 +171,17 @@ int CPlatform::DoScriptCommand(uint16_t word) {
       Shatter_Object(this, 0, 0);
       return 0;
     case 0x4302:
-      for (int32_t& v : mCommandValues) v = S16(Word()) * 2048;
+      for (int32_t& v : mCommandValues) v = S16(NextWord()) * 2048;
       mScriptFlags |= PLATFORM_FLAG_4302;
       return 1;
     case 0x4303:
-      Word();
+      NextWord();
       return 1;
     case 0x4304:
       ScaleChange(7);
       return 1;
     case 0x4305:
-      if (Word())
+      if (NextWord())
         mRenderFlags |= ITEM_DARK_PASS;
       else
         mRenderFlags &= static_cast<uint16_t>(~ITEM_DARK_PASS);
@@ -247,26 +192,26 @@ int CPlatform::DoScriptCommand(uint16_t word) {
       ScaleChange(1 << (word - 0x4306));
       return 1;
     case 0x4309: {
-      mBounceType = S16(Word());
+      mBounceType = S16(NextWord());
       if (mBounceType)
         mScriptFlags |= PLATFORM_BOUNCY;
       else
-        mScriptFlags &= static_cast<uint16_t>(~PLATFORM_BOUNCY);
+        mScriptFlags &= ~PLATFORM_BOUNCY;
       const SModel* model = Spool_GetItemModel(this);
       for (int i = 0; i < 3; i++)
         mBoxExtent[i] = model ? static_cast<uint16_t>(model->box[2 * i] - model->box[2 * i + 1]) : 0;
       return 1;
     }
     case 0x4507: {
-      const int id = S16(Word());
+      const int id = S16(NextWord());
       StopLoop();
       mLoopVoice = SFX_Play(id, 8192, 0);
       mSoundPeriod = -1;
       return 1;
     }
     case 0x4508: {
-      const int id = S16(Word());
-      const int period = S16(Word());
+      const int id = S16(NextWord());
+      const int period = S16(NextWord());
       StopLoop();
       mSoundPeriod = period;
       mLoopVoice = SFX_PlayPositional(id, Position(this), 0);
@@ -275,79 +220,49 @@ int CPlatform::DoScriptCommand(uint16_t word) {
     case 0x4509:
       StopLoop();
       return 1;
-    // The shared commands a platform script waits with.
-    case 0x4107:  // wait for the next frame
-      return 0;
-    case 0x4203:  // show
-      mRenderFlags &= static_cast<uint16_t>(~ITEM_HIDE);
-      return 1;
-    case 0x4240:  // end the script
-      mRunning = 0;
-      return 0;
-    case 0x4280:  // wait frames
-      mWaitFrames = ReadValue(false);
-      return 0;
     default:
-      QASSERT(0, "Unknown script command");
-      return 1;
+      return CBaddy::DoScriptCommand(word);
   }
 }
 
 void CPlatform::SetScriptVariable(uint16_t word) {
   switch (word) {
     case 0x2123:
-      mGravity = static_cast<uint8_t>(Word());
+      mGravity = static_cast<uint8_t>(NextWord());
       return;
     case 0x2124:
-      mModel = Word();
+      mModel = NextWord();
       TakeModelCollision();
       return;
     case 0x2127:
-      mAngularVelocity.x = ReadValue(true);
-      mAngularVelocity.y = ReadValue(true);
-      mAngularVelocity.z = ReadValue(true);
+      mAngularVelocity.x = ReadValue();
+      mAngularVelocity.y = ReadValue();
+      mAngularVelocity.z = ReadValue();
       return;
     case 0x2128:
-      mAngularAcceleration.x = ReadValue(true);
-      mAngularAcceleration.y = ReadValue(true);
-      mAngularAcceleration.z = ReadValue(true);
+      mAngularAcceleration.x = ReadValue();
+      mAngularAcceleration.y = ReadValue();
+      mAngularAcceleration.z = ReadValue();
       return;
     case 0x212F: {
-      const uint32_t checksum = static_cast<uint32_t>(Long());
+      const uint32_t checksum = static_cast<uint32_t>(NextLong());
       mModel = static_cast<uint16_t>(Spool_GetModel(checksum, mRegion));
       TakeModelCollision();
       mRenderFlags &= static_cast<uint16_t>(~ITEM_HIDE);
       return;
     }
     case 0x2134:
-      mVelocity.x = ReadValue(true) << 12;
-      mVelocity.y = ReadValue(true) << 12;
-      mVelocity.z = ReadValue(true) << 12;
+      mVelocity.x = ReadValue() << 12;
+      mVelocity.y = ReadValue() << 12;
+      mVelocity.z = ReadValue() << 12;
       return;
     case 0x2137:
-      mAngles[0] = ReadValue(true);
-      mAngles[1] = ReadValue(true);
-      mAngles[2] = ReadValue(true);
-      return;
-    // The shared variables a platform script sets up with.
-    case 0x2100:
-      mHitValue = S16(Word());
-      return;
-    case 0x2125: {
-      const uint16_t index = Word();
-      const int16_t value = S16(Word());
-      QASSERT(index < 6, "Attribute index out of bounds");
-      if (index < 6) mAttributes[index] = value;
-      return;
-    }
-    case 0x212C:
-      mSignalCount = static_cast<uint8_t>(Word());
-      return;
-    case 0x212D:
-      mHitCount = static_cast<uint8_t>(Word());
+      mAngles[0] = ReadValue();
+      mAngles[1] = ReadValue();
+      mAngles[2] = ReadValue();
       return;
     default:
-      QASSERT(0, "Unknown script variable");
+      CBaddy::SetScriptVariable(word);
       return;
   }
 }
@@ -357,15 +272,8 @@ int16_t CPlatform::GetScriptVariable(uint16_t word) {
     case 0x2200:
       QASSERT(0, "V_NOT_TROD_UPON_TIMER has been removed");
       return 0;
-    case 0x2100:
-      return mHitValue;
-    case 0x212C:
-      return mSignalCount;
-    case 0x212D:
-      return mHitCount;
     default:
-      QASSERT(0, "Unknown script variable, maybe value above 8191 ?");
-      return 0;
+      return CBaddy::GetScriptVariable(word);
   }
 }
 
@@ -404,9 +312,9 @@ void CPlatform::AI() {
       mScale[i] = S16(mScale[i] + mScaleStep[i]);
     }
   mAcceleration = CVector{0, 0, 0};
-  mSignalWord = mFrameFlags;
+  mSignal = mFrameFlags;
   if (mFrameFlags & 1) {
-    mSignalCount++;
+    mByteVar2C++;  // the signal count
     mFrameFlags &= static_cast<uint16_t>(~1);
   }
   if (mScriptFlags & PLATFORM_BOUNCY) {
@@ -426,18 +334,19 @@ void CPlatform::AI() {
   const int mode = mAttributes[2];
   const CVector position = Position(this);
   if (mScriptFlags & PLATFORM_MOVING) {
-    const int32_t d = (mTarget - position).Length();
+    const CVector target = Target();
+    const int32_t d = (target - position).Length();
     if (d <= static_cast<uint16_t>(mAttributes[0])) {
-      SetPosition(this, mTarget);
+      SetPosition(this, target);
       if (mode == PLATFORM_STRAIGHT || mode == PLATFORM_STEERED_BANKING) mVelocity = CVector{0, 0, 0};
-      mScriptFlags &= static_cast<uint16_t>(~PLATFORM_MOVING);
+      mScriptFlags &= ~PLATFORM_MOVING;
     } else if (mode == PLATFORM_STRAIGHT) {
       CShortVector heading{};
-      Util_GetAnglesTo(&heading, position, mTarget);
+      Util_GetAnglesTo(&heading, position, target);
       Util_VectorFromAngles(&mVelocity, static_cast<uint16_t>(mAttributes[0]), heading);
     } else {
       CShortVector heading{};
-      Util_GetAnglesTo(&heading, position, mTarget);
+      Util_GetAnglesTo(&heading, position, target);
       int32_t rate = 8160 / d;
       if (rate > 256) rate = 256;
       if (rate < -256) rate = -256;
@@ -525,7 +434,7 @@ void CPlatform::Settle() {
   mAngles[0] = mBounceTarget.x;
   mAngles[2] = mBounceTarget.z;
   mSettle = 10;
-  mScriptFlags &= static_cast<uint16_t>(~PLATFORM_BOUNCING);
+  mScriptFlags &= ~PLATFORM_BOUNCING;
 }
 
 void CPlatform::BounceSound() {

@@ -36,20 +36,15 @@ class CPlatform : public CBaddy {
   // Leaves EnvironmentalObjectList and stops the looping sound.
   ~CPlatform() override;
 
-  // The first kill pulses the node's links; the platform is marked dead and hidden.
-  int Kill() override;
   void AI() override;
   // Counts the hit; a breakable platform flashes white, and shatters when its hit value is used up.
   int Hit(int value, const CVector& sourcePosition, CGameObject* source) override;
 
-  // One script command: 1 go on, 0 stop for this frame.
-  virtual int DoScriptCommand(uint16_t word);
-  // One variable assignment (the variable word was taken; its operands follow).
-  virtual void SetScriptVariable(uint16_t word);
-  virtual int16_t GetScriptVariable(uint16_t word);
+  // The platform's own script commands and variables; any other word goes to CBaddy.
+  int DoScriptCommand(uint16_t word) override;
+  void SetScriptVariable(uint16_t word) override;
+  int16_t GetScriptVariable(uint16_t word) override;
 
-  // Runs the script from start up to a stop command or its end.
-  void RunScript(const uint8_t* start);
   // Sets a new target to move to; the target already stored changes nothing.
   void MoveTo(const CVector& target);
   // The same, with the velocity that reaches the target in that many frames.
@@ -58,18 +53,12 @@ class CPlatform : public CBaddy {
   void ScriptEnded();
   // Throws a bouncy platform that is not bouncing yet into the air.
   void Knock(CRuvak* skater, const CVector& skaterVelocity);
+  // The point it moves to (the base's three reserved int32).
+  CVector Target() const { return CVector{mReserved[0], mReserved[1], mReserved[2]}; }
 
-  // The script state a platform reads and writes.
-  uint8_t mRunning;
-  uint8_t mGravity;       // variable 0x2123: falls while non-zero
-  uint8_t mHitCount;      // variable 0x212D
-  uint8_t mSignalCount;   // variable 0x212C
-  uint16_t mSignalWord;
-  const uint8_t* mScriptPos;
-  int16_t mAttributes[6];  // 0 speed and arrival distance, 1 breakable, 2 movement mode
-  int16_t mWaitFrames;
-  CVector mTarget;
-
+  // Of the base's fields a platform reads attribute 0 (speed and arrival distance), 1
+  // (breakable) and 2 (movement mode), the gravity switch (variable 0x2123), byte variable
+  // 0x212D (hit count) and 0x212C (signal count).
   CRuvak* mCreator;
   int16_t mScaleFrames[3];
   int16_t mScaleStep[3];   // 4096 = 1.0
@@ -85,9 +74,7 @@ class CPlatform : public CBaddy {
  private:
   explicit CPlatform(const CVector& position);
   void Setup();
-  uint16_t Word();
-  int32_t Long();
-  int16_t ReadValue(bool assignment);
+  void SetTarget(const CVector& target);
   void ScaleChange(int axisMask);
   void StopLoop();
   void TakeModelCollision();

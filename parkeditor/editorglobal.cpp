@@ -112,6 +112,3 @@ void EditorGlobal_CallEditor(int entry, void* saveBuffer) {
       break;
   }
 }
-
-// The generated park's items are not built yet: there is nothing flagged to shift.
-void EditorGlobal_ShiftFlaggedItems(int, int) {}

@@ -46,14 +46,6 @@ QV_WEAK void StartTrickScript(CRuvak* s, const uint8_t* script) {
 
 namespace {
 
-// An animation frame that follows a moving target: big steps when far, single ones when near.
-int StepFrameTowards(int current, int target) {
-  if (current == target) return current;
-  const int gap = std::abs(target - current);
-  const int step = std::min(gap, gap > 12 ? 5 : gap < 4 ? 1 : 3);
-  return current + (target > current ? step : -step);
-}
-
 // Direction inputs: the pad's buttons or the stick beyond 40.
 bool UpInput(const CRuvak* s) { return Held(s, PAD_UP) || s->mStickY < -40; }
 bool DownInput(const CRuvak* s) { return Held(s, PAD_DOWN) || s->mStickY > 40; }
@@ -575,43 +567,6 @@ void CRuvak::UpdateSteering() {
   Pitch(this);
 }
 
-// The lean follows the turn: a standing lean (6 or 7, 22 frames) or a crouched one (9 of 15
-// frames or 10 of 12), its frame stepping toward the share of the full lean.
-QV_WEAK void CRuvak::UpdateLean() {
-  const int32_t full = (mStickY > 30 || Held(this, PAD_DOWN)) ? 368640 : 184320;
-  const bool crouched = mCrouch || mCrouchTurn;
-  const int a = mAnim;
-  if (mLean == 0) {
-    if (a == 6 || a == 7) Run(this, 0);
-    if (a == 9 || a == 10) Run(this, 8, 19, 26, 19);
-    return;
-  }
-  const bool second = (mLean > 0) != IsStance();
-  const int64_t lean = std::abs(int64_t{mLean});
-  if (!crouched) {
-    if (a != 0 && (a < 6 || a > 10)) return;
-    const int anim = second ? 7 : 6;
-    const int target = static_cast<int>(std::min<int64_t>(22, lean * 22 / full));
-    int frame = a == anim ? mFrame : (a == 9 || a == 10) ? std::min<int>(mFrame, 22) : 0;
-    frame = StepFrameTowards(frame, target);
-    Run(this, anim, frame, frame);
-    return;
-  }
-  if (a != 0 && (a < 6 || a > 10)) return;
-  const int anim = second ? 10 : 9;
-  const int last = anim == 9 ? 15 : 12;
-  const int target = static_cast<int>(std::min<int64_t>(last, lean * last / full));
-  int frame;
-  if (a == anim)
-    frame = StepFrameTowards(mFrame, target);
-  else if (a == anim - 3)
-    frame = target;  // from the standing lean on the same side: at once
-  else
-    frame = StepFrameTowards(0, target);
-  Run(this, anim, frame, frame);
-  if (frame == last) PlayLeanSlideSound();
-}
-
 void CRuvak::FireJump() {
   const int m = std::max(1, JumpChargeCap(this));
   int charge = mJumpCharge;
@@ -742,6 +697,7 @@ void CRuvak::HandleAnimEvents() {
     }
     mTrickInProgress = 0;
   }
+  UpdateAnimTransitions();
 
   // The jump button: held it charges (and crouches on the ground), let go it fires.
   SPadButton* jump = mPad ? &mPad->buttons[PAD_CROSS] : nullptr;

@@ -174,11 +174,31 @@ class CRuvak : public CSuper {
   void FireJump();
   // Grinding (skater/grind.cpp).
   void UpdateRailCatch();
+  void LeaveRail();
+  void PlayLeaveRailSound();
+  void GrindSparks();
+  void UpdateRailPoints();
+  void CreditRailTrickObject(int node);
+  void StandUpright();
+  // The trick input's matching pass alone (the grind catch runs it once more).
+  void MatchTricks();
   // Animation, display and sound (skater/skateranim.cpp).
   void UpdateStateSounds();
   // The turn-lean animation, at the end of the steering.
   void UpdateLean();
   void UpdateNollieStance();
+  // Starts an animation (missing arguments: from frame 0 to the last, no hold frame) after
+  // the turns that trick scripts left pending, at full speed.
+  void RunAnim(int anim, int first = 0, int last = -1, int hold = -1);
+  // The animation that follows the current one (crouch, stand up, the end of each animation
+  // and the award of a manual's pose); part of HandleAnimEvents.
+  void UpdateAnimTransitions();
+  // The hold frame of the running animation, -1 for none. The animated object forgets it once
+  // it has turned back to it; the crouch is the one animation that holds, at frame 19.
+  int HoldFrame() const { return mNextFrame > 0 ? mNextFrame : (mNextFrame == 0 && mAnim == 8) ? 19 : -1; }
+  // Whether the running animation is over: finished and not holding at its hold frame.
+  bool AnimOver() const { return mFinished && !(HoldFrame() > 0 && mFrame == HoldFrame()); }
+
 
   // Pending stance flip and turn-around taken when an animation starts.
   void ApplyPendingTurns();
@@ -253,6 +273,16 @@ class CRuvak : public CSuper {
   int32_t mRailBestWeight;
   int32_t mLastLeftRail;         // start node of the rail left last (for the re-catch lock)
   int32_t mLedgeSide;            // 0 free rail, 1 or 2 the side a ledge is on
+  // The grind (skater/grind.cpp).
+  int32_t mLastGroundRail;       // start node of the rail ground last in this combo, 0 none
+  int32_t mRailBalance;          // balance angle, a bail beyond +-4000
+  int32_t mRailBalanceSpeed;
+  CVector mLastPointPos;         // where the grind last scored its points
+  CVector mRailStartPos[2];      // the position the grind started at
+  int32_t mQueuedGrindTime;      // press time of the queued grind trick (mQueuedGrindTrick)
+  int32_t mQueuedGrindOverride;  // the queued grind trick may give way to the catch's own
+  int32_t mMidTrickCatches;      // rails caught with a trick still running
+  int32_t mRailBails;            // grinds lost on balance
 
   CDust mDust;
 
@@ -449,6 +479,18 @@ class CRuvak : public CSuper {
   int32_t mScriptSettings[2];  // set by trigger commands 163 and 177; nothing reads them
   // Career goals done in this level (the career rules count them).
   int32_t mGoalsThisLevel;
+
+  // --- animation, display and sound (skater/skateranim.cpp) ---
+  int32_t mNollieState;       // the ground state the nollie flags have been kept in
+  int32_t mNollieStateFrames; // frames in it
+  SMatrix mDisplayMatrix;     // matrix and position saved around drawing
+  CVector mDisplayPos;
+  int32_t mDisplaySaved;
+  int32_t mRollTerrain;       // terrain of the playing roll voice
+  int32_t mRollVolumePercent;
+  int32_t mRollPitchPercent;
+  int32_t mWindVolume;
+  int32_t mLastPitch;
 };
 
 // The shadow records of the one-player skater.

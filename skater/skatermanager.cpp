@@ -312,5 +312,3 @@ void Clear_Loaded_Skaters() {
   GSkaterManager.ClearLoadedFlags();
 }
 
-// No model parts are loaded yet: every part sits in its own id's place.
-int GetPartIndex(CRuvak*, int partId) { return partId; }

@@ -167,13 +167,17 @@ TEST_F(CrowdTest, MurmurDriftsAndStops) {
     Crowd_Update();
     EXPECT_LE(std::abs(CrowdLeft - left) + std::abs(CrowdRight - right), 100);
     // Only one channel moves in a frame, and the right one only once the left has arrived.
-    if (CrowdRight != right) EXPECT_EQ(CrowdLeft, left);
+    if (CrowdRight != right) {
+      EXPECT_EQ(CrowdLeft, left);
+    }
     EXPECT_GE(CrowdLeftTarget, 0);
     EXPECT_LT(CrowdLeftTarget, 8192);
     if (CrowdLeft != left || CrowdRight != right) {
       moves++;
       // Sent at two thirds of the drifting levels.
-      if (CrowdLeft || CrowdRight) EXPECT_TRUE(HeardAt(44, 2 * CrowdLeft / 3, 2 * CrowdRight / 3)) << frame;
+      if (CrowdLeft || CrowdRight) {
+        EXPECT_TRUE(HeardAt(44, 2 * CrowdLeft / 3, 2 * CrowdRight / 3)) << frame;
+      }
     }
   }
   EXPECT_GT(moves, 100);

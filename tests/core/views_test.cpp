@@ -398,7 +398,8 @@ TEST_F(Views, TheGroundSilhouetteFlattensTheSkaterOntoItsGroundInOnePlayerGames)
     RenderFrame();
     const SMatrix& m = s->mObjectMatrix;
     if (!c.drawn) {
-      EXPECT_EQ(m.m[0][0], 0) << c.players << " " << int(c.silhouette);
+      // Only the display rotation's own object matrix: nothing flattened onto the ground.
+      EXPECT_NE(m.m[1][1], 0) << c.players << " " << int(c.silhouette);
       continue;
     }
     // Rows (4096, 0, 0), (-nx 4096 / ny, 0, -nz 4096 / ny), (0, 0, 4096), column 1 negated.

@@ -34,7 +34,7 @@ class ControlMenuTest : public FrontTest {
     memcpy(JoypadMap, savedJoy, sizeof(savedJoy));
     memset(DXKeyboard.KeyState, 0, sizeof(DXKeyboard.KeyState));
     GControlMode = 0;
-    ScreenTools_SettingsFrameHook = nullptr;
+    ScreenTools_FrameHook = nullptr;
     FrontTest::TearDown();
   }
   static std::string Column(CControlMenu& m, int row, int column) { return m.items[row]->columns[column].text; }
@@ -121,7 +121,7 @@ TEST_F(ControlMenuTest, BackRestoresTheBindingsOfTheOptionsFile) {
   PcInput_SaveControls();
   const uint8_t saved = GameKeyMap[1][0];
   static int frames;
-  ScreenTools_SettingsFrameHook = [](int frame) {
+  ScreenTools_FrameHook = [](int frame) {
     frames = frame + 1;
     if (frame == 1) GameKeyMap[1][0] = 99;  // an edit made on the screen
     if (frame == 2) PcInput_InjectPadBits(PADBIT_TRIANGLE);

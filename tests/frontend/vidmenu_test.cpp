@@ -122,7 +122,7 @@ TEST_F(VidMenuTest, BackRestoresTheFileAndAcceptSavesIt) {
   // Back through the screen's loop reads the file again.
   static uint16_t press;
   static int frames;
-  ScreenTools_SettingsFrameHook = [](int frame) {
+  ScreenTools_FrameHook = [](int frame) {
     frames = frame + 1;
     if (frame == 2) PcInput_InjectPadBits(press);
   };
@@ -137,7 +137,7 @@ TEST_F(VidMenuTest, BackRestoresTheFileAndAcceptSavesIt) {
   VIDMENU_SaveSettings();
   press = PADBIT_CROSS;
   EXPECT_EQ(VIDMENU_Run(), 1);
-  ScreenTools_SettingsFrameHook = nullptr;
+  ScreenTools_FrameHook = nullptr;
   EXPECT_TRUE(Logged("VIDMENU: Save Configuration\n"));
   char text[PC_OPTION_SIZE];
   PcSys_ReadOption("VIDEO", "SETTINGS", "none", text);

@@ -28,14 +28,12 @@ SLevelGoal TypeGoal(int type, int32_t money = 100) { return {type, 0, "things", 
 class CareerRulesTest : public ::testing::Test {
  protected:
   qvtest::ScratchDir dir;
-  SCareerLevelRules savedRules[LEVEL_TABLE_ROWS];
   SLevelInfo savedTable[LEVEL_TABLE_ROWS];
   int savedLevel = 0, savedType = 0;
 
   void SetUp() override {
     Mem_CreatePool();
     Init_SplitHeaps(16);
-    memcpy(savedRules, GCareerLevelRules, sizeof(savedRules));
     memcpy(savedTable, GLevelTable, sizeof(savedTable));
     savedLevel = GLevel;
     savedType = GGameType;
@@ -57,7 +55,6 @@ class CareerRulesTest : public ::testing::Test {
     Trig_UnloadFile();
     GGapTable = nullptr;
     GSkaters[0] = nullptr;
-    memcpy(GCareerLevelRules, savedRules, sizeof(savedRules));
     memcpy(GLevelTable, savedTable, sizeof(savedTable));
     GLevel = savedLevel;
     GGameType = savedType;
@@ -421,10 +418,10 @@ TEST_F(CareerRulesTest, TricksAreBoughtSlottedAndSpecialsMove) {
 }
 
 TEST_F(CareerRulesTest, LevelsOpenOnMedalsOrMoney) {
-  GCareerLevelRules[1].medalNeed = 2;
-  GCareerLevelRules[1].moneyNeed = 0;
-  GCareerLevelRules[2].medalNeed = 0;
-  GCareerLevelRules[2].moneyNeed = 5000;
+  GLevelTable[1].unlockMedals = 2;
+  GLevelTable[1].unlockMoney = 0;
+  GLevelTable[2].unlockMedals = 0;
+  GLevelTable[2].unlockMoney = 5000;
   GLevelTable[0].competition = 1;
   SCharacterProgress* p = Me();
   p->moneyEarned = 1000000;
@@ -437,7 +434,7 @@ TEST_F(CareerRulesTest, LevelsOpenOnMedalsOrMoney) {
   EXPECT_FALSE(Career_IsLevelOpen(1, 2));
   EXPECT_TRUE(Career_IsLevelOpen(1, 7));  // the first four levels are open in other games
 
-  GCareerLevelRules[1].medalNeed = 0;
+  GLevelTable[1].unlockMedals = 0;
   p->moneyEarned = 4999;
   EXPECT_EQ(Career_GetLevelUnlockNeed(2), 5000);
   EXPECT_FALSE(Career_IsLevelOpen(2, 1));

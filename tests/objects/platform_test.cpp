@@ -169,13 +169,13 @@ TEST_F(Platforms, ABreakablePlatformFlashesOnHitsAndShattersWhenItsValueRunsOut)
   p->Hit(1, ZeroVector, nullptr);
   EXPECT_TRUE(p->IsDead());
   EXPECT_EQ(p->mRenderFlags & 0x41, 0x41);
-  EXPECT_EQ(p->mHitCount, 3);
+  EXPECT_EQ(p->mByteVar2D, 3);
   // Not breakable: hits are only counted.
   CPlatform* q = Make(Model(CRATE).W(0x2100).W(1).W(0x4300));
   q->AI();
   q->Hit(5, ZeroVector, nullptr);
   EXPECT_FALSE(q->IsDead());
-  EXPECT_EQ(q->mHitCount, 1);
+  EXPECT_EQ(q->mByteVar2D, 1);
 }
 
 TEST_F(Platforms, CommandsAndVariablesSetTheirFields) {
@@ -336,11 +336,34 @@ TEST_F(Platforms, SignalsAreCountedAndCleared) {
   CPlatform* p = Make(Model(CRATE).W(0x4300));
   p->mFrameFlags = 3;
   p->AI();
-  EXPECT_EQ(p->mSignalCount, 1);
+  EXPECT_EQ(p->mByteVar2C, 1);
   EXPECT_EQ(p->mFrameFlags, 2);
-  EXPECT_EQ(p->mSignalWord, 3);
+  EXPECT_EQ(p->mSignal, 3);
   p->AI();
-  EXPECT_EQ(p->mSignalCount, 1);
+  EXPECT_EQ(p->mByteVar2C, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Platforms, TheSharedCommandsAndVariablesComeFromTheScriptedObjectBase) {
+  // Register 0 = 5, plus 3, then the x position from the register; an unknown word is reported
+  // by the base and the script goes on.
+  CPlatform* p = Make(Model(CRATE)
+                          .W(0x2120).W(0).W(5)
+                          .W(0x4110).W(0x2120).W(0).W(3)
+                          .W(0x2140).W(0x2120).W(0)
+                          .W(0x4FFF)
+                          .W(0x2125).W(1).W(9)
+                          .W(0x4300));
+  p->AI();
+  EXPECT_EQ(p->mRegisters[0], 8);
+  EXPECT_EQ(X(p), 8);
+  EXPECT_EQ(p->mAttributes[1], 9);
+  EXPECT_TRUE(Logged("Unknown script command"));
+  EXPECT_EQ(p->GetScriptVariable(0x212A), 0);  // V_MY_NODE
+  EXPECT_EQ(p->mRunning, 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "park_fixture.h"
+#include "objects/item.h"
 #include "parkeditor/parksave.h"
 
 extern uint8_t MMU_ParkFileKnown;
@@ -77,4 +78,25 @@ TEST_F(EditorGlobalTest, EncodeEntryFillsTheCallersRecord) {
   EditorGlobal_CallEditor(7, &record);  // nothing
   EditorGlobal_CallEditor(EDITOR_ENTER, nullptr);
   EXPECT_EQ(ParkMapState, PARK_MAP_IN_USE);
+}
+
+TEST_F(EditorGlobalTest, GeneratingForPlayLeavesALevelWhoseThemeIsGone) {
+  // A park with a piece on it, as a decoded or edited park would be.
+  LevelGen_PrepareMap(1);
+  ParkMapState = PARK_MAP_IN_USE;
+  GridTab[3][4].piece[0] = 98;
+  EditorGlobal_CallEditor(EDITOR_GENERATE_FOR_PLAY, nullptr);
+  ASSERT_GE(CustomParkRegion, 0);
+  EXPECT_EQ(CustomParkRegion, ParkRegion);
+  const SRegion& r = Regions[CustomParkRegion];
+  EXPECT_EQ(r.state, REGION_USABLE);
+  EXPECT_EQ(r.itemCount, ParkTotalItems);
+  EXPECT_EQ(ParkModelCount, 1 + 144);  // the piece, and the 24 x 24 ground under it
+  EXPECT_LT(Spool_FindRegion("SkEd1"), 0);
+  EXPECT_LT(Spool_FindRegion("SkEd1_W2"), 0);
+  EXPECT_EQ(r.items[0].mPos[0], (4 - 12) * 340 * 4096);
+  EditorGlobal_CallEditor(EDITOR_RELEASE_REGION, nullptr);
+  EXPECT_EQ(ParkRegion, -1);
+  EXPECT_EQ(Regions[CustomParkRegion].name[0], 0);
+  EXPECT_EQ(Log().find("ASSERT"), std::string::npos);
 }

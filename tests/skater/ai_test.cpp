@@ -31,6 +31,8 @@ TEST_F(SkaterTest, PlaybackDrivesTheSkaterInsteadOfThePhysics) {
 
 TEST_F(SkaterTest, JumpAndGrindLocksClearAfterTenTimeUnits) {
   CRuvak* s = Make(0);
+  // The grind button held: letting it go clears the grind lock at once.
+  s->mPad->buttons[PAD_TRIANGLE].held = 1;
   s->mJumpLock = 5;
   s->mGrindLock = 6;
   GGameClock = 16;

@@ -56,19 +56,7 @@ class AirTest : public SkaterTest {
   void Hold(int button, bool held = true) { hold[button] = held; }
   // One frame: the pad's records as the pad reader builds them, the physics, two ticks.
   void Frame() {
-    for (int b = 0; b < PAD_NUM_BUTTONS; b++) {
-      SPadButton& r = Pads[0].buttons[b];
-      if (hold[b]) {
-        r.pressed = r.held ? r.pressed : 1;
-        r.held = 1;
-        r.framesHeld++;
-        r.framesReleased = 0;
-      } else {
-        r.held = 0;
-        r.framesHeld = 0;
-        r.framesReleased++;
-      }
-    }
+    FeedPad(Pads[0], hold);
     MainPhysicsLoop(s);
     GGameClock += 2;
   }
@@ -272,16 +260,24 @@ TEST_F(AirTest, JumpsOffAWallOrARail) {
   GGameClock = 1000;
   Place(s, U(1500, 100, 1770));
   SetPhysicsState(s, PHYS_WALLRIDE);
+  // Riding the wall: the up axis is the wall's normal.
+  s->mForward = CVector{-4096, 0, 0};
+  s->mUp = CVector{0, 0, -4096};
+  skaterphys::RebuildFromUp(s);
+  s->mEasedUp = s->mUp;
   s->mSurfaceNormal[0] = s->mSurfaceNormal[1] = 0;
   s->mSurfaceNormal[2] = -4096;
   Hold(PAD_CROSS);
   Frame();
   EXPECT_EQ(s->mJumpArmed, 1);
+  ASSERT_EQ(s->mPhysicsState, PHYS_WALLRIDE);
+  const int32_t before = s->mVelocity.y;
+  const int32_t lift = JumpImpulse(s, JumpChargeCap(s));
   Hold(PAD_CROSS, false);
   Frame();
   EXPECT_EQ(s->mPhysicsState, PHYS_AIR);
   EXPECT_EQ(s->mWallie, 1);
-  EXPECT_EQ(s->mVelocity.y, -131172 - 61440 + 13000);
+  EXPECT_EQ(s->mVelocity.y, before + lift - 61440 + 13000);
   EXPECT_EQ(s->mVelocity.z, -2 * 4096);
   EXPECT_EQ(s->mPartialJumps, 0);
 
@@ -291,18 +287,19 @@ TEST_F(AirTest, JumpsOffAWallOrARail) {
   SetPhysicsState(s, PHYS_RAIL);
   s->mNoMove = s->mGrinding = 1;
   s->mVelocity = U(6, 0, 0);
-  Hold(PAD_CROSS);
-  Frame();
+  // The jump was armed on the rail; the frame that lets go of it jumps off.
+  s->mJumpArmed = 1;
   Hold(PAD_CROSS, false);
   Frame();
   EXPECT_EQ(s->mPhysicsState, PHYS_AIR);
   EXPECT_EQ(s->mNoMove, 0);
   EXPECT_EQ(s->mGrinding, 0);
-  EXPECT_EQ(s->mDontStickTimer, 5);
-  EXPECT_EQ(s->mRailRecatchLock, 5);
+  // Both locks start at 5 and the rail catch of the same frame counts them down once.
+  EXPECT_EQ(s->mDontStickTimer, 4);
+  EXPECT_EQ(s->mRailRecatchLock, 4);
   EXPECT_EQ(s->mForward, (CVector{-4096, 0, 0}));
   EXPECT_EQ(s->mUp, (CVector{0, -4096, 0}));
-  EXPECT_EQ(s->mVelocity.x, 6 * 4096 - 6 * 4096 / 32);  // the rolling friction below 16 units
+  EXPECT_EQ(s->mVelocity.x, 6 * 4096);  // along the rail at its speed
 }
 
 TEST_F(AirTest, LandingWithJumpHeldCrouchesAndArmsTheNextOllie) {

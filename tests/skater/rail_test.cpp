@@ -9,6 +9,7 @@
 #include "objects/trigger.h"
 #include "parkeditor/editorglobal.h"
 #include "skater/rail.h"
+#include "tests/skater/rail_fixture.h"
 #include "tests/skater/skater_fixture.h"
 #include "tools/trigwriter.h"
 
@@ -16,11 +17,7 @@ namespace {
 
 using skatertest::U;
 
-trigw::Node RailNode(std::array<int32_t, 3> pos, std::vector<uint16_t> links, uint16_t flags = 0) {
-  trigw::Node n = trigw::Point(TRIG_RAILPOINT, pos, links);
-  n.extra = {static_cast<uint8_t>(flags), static_cast<uint8_t>(flags >> 8)};
-  return n;
-}
+using skatertest::RailNode;
 
 class RailTest : public skatertest::SkaterTest {
  protected:
@@ -31,15 +28,7 @@ class RailTest : public skatertest::SkaterTest {
     SkaterTest::TearDown();
   }
   // Node 0 is a restart point; the rail nodes follow from node 1.
-  void Install(std::vector<trigw::Node> rails) {
-    trigw::File f;
-    f.nodes.push_back(trigw::Restart("Start", {0, 0, 0}));
-    for (trigw::Node& n : rails) f.nodes.push_back(n);
-    const std::vector<uint8_t> bytes = trigw::Build(f);
-    uint8_t* image = static_cast<uint8_t*>(Mem_Alloc(static_cast<int32_t>(bytes.size()), 0, 1, nullptr));
-    memcpy(image, bytes.data(), bytes.size());
-    ASSERT_TRUE(Trig_InstallImage(image, static_cast<int32_t>(bytes.size()), "rails"));
-  }
+  void Install(std::vector<trigw::Node> rails) { skatertest::InstallNodes(std::move(rails)); }
   std::vector<int> RailStarts() {
     std::vector<int> starts;
     for (CRail* r = GRailList; r; r = r->mNext) starts.push_back(r->mStartNode);

@@ -110,6 +110,24 @@ inline std::vector<uint8_t> GridLevelFile(std::vector<psxw::Model> models, uint3
 
 inline CVector U(int x, int y, int z) { return CVector{x * 4096, y * 4096, z * 4096}; }
 
+// One frame of a pad's button records as the pad reader builds them, from which buttons are
+// held.
+inline void FeedPad(SPad& pad, const bool* held) {
+  for (int b = 0; b < PAD_NUM_BUTTONS; b++) {
+    SPadButton& r = pad.buttons[b];
+    if (held[b]) {
+      r.pressed = r.held ? r.pressed : 1;
+      r.held = 1;
+      r.framesHeld++;
+      r.framesReleased = 0;
+    } else {
+      r.held = 0;
+      r.framesHeld = 0;
+      r.framesReleased++;
+    }
+  }
+}
+
 inline void Place(CRuvak* s, const CVector& p) {
   s->mPos[0] = p.x;
   s->mPos[1] = p.y;
