@@ -5,6 +5,7 @@
 #include "modes/career.h"
 #include "render/m3d.h"
 #include "skater/ruvak.h"
+#include "skater/skateranim.h"
 #include "skater/skatermanager.h"
 #include "skater/tricks.h"
 
@@ -17,10 +18,6 @@ int32_t GCheatDisco;
 int32_t GCheatLevelFlip;
 
 extern int GMirrorMode;
-
-class CSuper;
-// Resizes a skater's body parts (skater animation); absent until that module provides it.
-void ApplyWeight(CSuper* object, int percent, int undo) __attribute__((weak));
 
 namespace {
 
@@ -38,7 +35,7 @@ void SizeKid(bool on) {
   if (!skater) return;
   const int16_t scale = on ? 2900 : 4096;
   for (int16_t& s : skater->mScale) s = scale;
-  if (ApplyWeight) ApplyWeight(skater, -120, on ? 0 : 1);
+  ApplyWeight(skater, -120, on ? 0 : 1);
 }
 
 }  // namespace
