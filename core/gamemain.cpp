@@ -364,10 +364,10 @@ void SetupSkaterModel(int player, CRuvak* skater, const char* modelName) {
     swapped = true;
     GSkaterManager.SetCurrentSlot(player);
     QASSERT(GPlayerCustomSkaters[slot], "No custom skater");
-    if (GPlayerCustomSkaters[slot]) Create_AttachSkater(skater, GPlayerCustomSkaters[slot]);
+    if (GPlayerCustomSkaters[slot]) Create_AttachSkater(GPlayerCustomSkaters[slot], skater);
   } else if (GSkaterProfiles[row].flags & 2) {
     QASSERT(GPlayerCustomSkaters[slot], "No custom skater");
-    if (GPlayerCustomSkaters[slot]) Create_AttachSkater(skater, GPlayerCustomSkaters[slot]);
+    if (GPlayerCustomSkaters[slot]) Create_AttachSkater(GPlayerCustomSkaters[slot], skater);
   } else {
     skater->SetModel(modelName);
     // Room for more than the 19 parts of a skater, so a full list is not taken for an overlong one.
@@ -694,6 +694,8 @@ void UpdateFrameTiming() {
   ClockAccumulator += 2 * GFrameTimeFactor;
   int clock = ClockAccumulator / 256;
   if (GGameType == 9 && TagIt) TagIt->mTagTimer += clock - GGameClock;
+  // Only It's clock runs down: the runner's end of run moves on with the clock.
+  if (GGameType == 9 && GTagRunner) GTagRunner->mEndOfRunTime += clock - GGameClock;
   GGameClock = clock;
 }
 

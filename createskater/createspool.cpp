@@ -127,3 +127,7 @@ int CCreateSpooler::Update() {
   FileIO_SetSubDir(saved.c_str());
   return result;
 }
+
+int Create_UpdateSpool() { return GCreateSpooler.Update(); }
+
+void Create_ResetSpool() { GCreateSpooler.Reset(); }

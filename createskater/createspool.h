@@ -46,3 +46,8 @@ class CCreateSpooler : public CBase {
 };
 
 extern CCreateSpooler GCreateSpooler;
+
+// One step of GCreateSpooler: 1 when no texture load is left.
+int Create_UpdateSpool();
+// Empties GCreateSpooler.
+void Create_ResetSpool();

@@ -1,10 +1,12 @@
 #include "createskater/custommodel.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "Pc/log.h"
+#include "Pc/texture.h"
 #include "core/fileio.h"
 #include "core/gamemain.h"
 #include "core/memory.h"
@@ -17,6 +19,7 @@
 #include "objects/super.h"
 #include "render/image.h"
 #include "render/model.h"
+#include "render/palette.h"
 
 // Body proportions belong to the skater's display code; until it is linked, weight changes
 // are not shown.
@@ -48,6 +51,19 @@ int32_t TextureArea(uint32_t checksum) {
   const uint8_t w = static_cast<uint8_t>(node->u1 - node->u0 + 1);
   const uint8_t h = static_cast<uint8_t>(node->v2 - node->v0 + 1);
   return int32_t{w} * h;
+}
+
+// A region's palettes borrow their colours from its file image. The base model's image goes
+// when the part database does, but the skater goes on reading and recolouring the palettes of
+// the textures it keeps: those take a copy of their colours.
+void KeepPaletteColours(SPalNode* palette) {
+  SD3DPalette* p = palette ? palette->d3dPalette : nullptr;
+  if (!p || !p->source || p->ownsSource || (p->count != 16 && p->count != 256)) return;
+  auto* copy = static_cast<uint16_t*>(calloc(static_cast<size_t>(p->count), sizeof(uint16_t)));
+  if (!copy) return;
+  memcpy(copy, p->source, sizeof(uint16_t) * static_cast<size_t>(p->count));
+  p->source = copy;
+  p->ownsSource = 1;
 }
 
 // The sub-folder "skatedit\" for the length of a scope.
@@ -576,6 +592,7 @@ void CCustomSkater::FinishBuild() {
     STextureNode* node = Spool_FindTexture(mTextureChecksums[i]);
     QASSERT(node, "No texture");
     if (node && node->usage != 0xFFFF) node->usage++;
+    if (node) KeepPaletteColours(node->palette);
   }
   delete mPartDb;
   mPartDb = nullptr;

@@ -354,3 +354,6 @@ void CTextureSetDatabase::Dump() {
     Log_Printf("\t%s %s %d %d %d\n", mSets[i].groupName, mSets[i].displayName, mSets[i].id,
                mSets[i].root, mSets[i].kind);
 }
+
+// The shell owns this pointer; until the shell is linked the builds find none.
+__attribute__((weak)) CTextureSetDatabase* GTextureSetDatabase = nullptr;

@@ -83,3 +83,6 @@ class CTextureSetDatabase : public CBase {
  private:
   int IndexOf(int32_t id) const;
 };
+
+// The database the shell keeps alive between the create-a-skater screens; null when none.
+extern CTextureSetDatabase* GTextureSetDatabase;

@@ -32,7 +32,6 @@
 void Tag_Update();
 void TrickTips_Draw();
 void Front_PrintPlayerLetters();
-__attribute__((weak)) void Tag_Update() {}
 __attribute__((weak)) void TrickTips_Draw() {}
 __attribute__((weak)) void Front_PrintPlayerLetters() {}
 __attribute__((weak)) CBmpImage* ScorePanelImage = nullptr;

@@ -18,5 +18,8 @@ void ClearSpinInput(CRuvak* skater);
 void CancelTricks(CRuvak* skater);
 // Starts a bail of a kind (0 knocked down, 20 upside down, ...).
 int StartBail(CRuvak* skater, int kind, int value);
-// The balance points of a manual, each frame of it.
+// One balance step of a manual, lip, rail or wall ride: the balance timer grows, a trick held
+// past its balance limit bails, else the points (per nominal frame) go to the top trick.
+void AddBalancePoints(CRuvak* skater, int points);
+// The manual's step, with the running trick's points per frame.
 void AddBalancePoints(CRuvak* skater);

@@ -418,6 +418,11 @@ class CRuvak : public CSuper {
   // Level items ridden in this combo (slots reused modulo 40; the count keeps growing).
   CItem* mTrickItems[40];
   int32_t mTrickItemCount;
+  // Run counters the trick tips watch: bails and landings (and mRailBails, grinds lost on
+  // balance); and the graffiti steals.
+  int32_t mBails;
+  int32_t mLandings;
+  int32_t mStealCount;
 
   // Looping voices: wall ride, grind, roll, wind (-1 for none).
   int32_t mVoices[4];

@@ -139,7 +139,8 @@ inline const std::map<std::string, uint8_t>& BitmapIndexes() {
       {"chestaa0.bmp", 44}, {"chestlg0.bmp", 45}, {"chestln0.bmp", 46}, {"uarmtee0.bmp", 47},
       {"uarmlng0.bmp", 48}, {"farmlng0.bmp", 49}, {"handopn3.bmp", 50}, {"thighsh0.bmp", 51},
       {"shinsoc0.bmp", 52}, {"shoeskt0.bmp", 53}, {"shoelkt0.bmp", 54}, {"handopn1.bmp", 55},
-      {"headskb1.bmp", 56}};
+      {"headskb1.bmp", 56}, {"chestsk3.bmp", 57}, {"chestsk1.bmp", 58},
+      {"headskn2.bmp", 59}, {"handopn2.bmp", 60}};
   return names;
 }
 
@@ -167,8 +168,9 @@ class CustomSkaterTest : public testing::Test {
     D3dfunc_ReleaseAll(1);
     Mem_DestroyPool();
   }
-  // The pack, slot 1's base model region and the looks (legs list flag as given).
-  void Start(uint8_t legsFlag = 1) {
+  // The pack (with any extra files), slot 1's base model region and the looks (legs list flag
+  // as given).
+  void Start(uint8_t legsFlag = 1, const std::vector<PackFile>& extra = {}) {
     std::vector<std::pair<std::string, std::string>> parts, anims;
     for (const FixturePart& p : BaseParts()) parts.push_back({p.name, p.variant});
     for (int i = 0; i < 19; i++) anims.push_back({AnimNames()[i], "0"});
@@ -176,6 +178,7 @@ class CustomSkaterTest : public testing::Test {
         {"data/", "jl7def.psh", Text(psxw::PartsFile("JL7DEF", parts))},
         {"data/", "anims_fe.psh", Text(psxw::PartsFile("ANIMS_FE", anims))}};
     for (const auto& [name, index] : BitmapIndexes()) files.push_back({"data/skatedit/", name, Bitmap(name, index)});
+    files.insert(files.end(), extra.begin(), extra.end());
     WriteBytes("Demo.pkr", BuildPackImage(files));
     FileIO_Init();
     base = LoadPsxIntoRegion(psxw::Build(BaseModelFile()), "jl7def1");

@@ -272,6 +272,7 @@ TEST_F(TrigCmdTest, KillRuvakPutsTheSkaterBackAtItsRestartPoint) {
   // In a tag game the skater who is "It" hands it on instead.
   GGameType = 9;
   TagIt = s;
+  GTagRunner = other;
   s->mIt = 1;
   Run(0);
   EXPECT_EQ(TagIt, other);

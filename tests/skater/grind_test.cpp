@@ -222,6 +222,7 @@ TEST_F(GrindTest, ACatchMidTrickBailsUnlessTheLandingWindowAllowsIt) {
   for (const Case& c : cases) {
     FlyOver(U(300, -60, 200), U(0, 0, 10));
     s->mBailing = 0;
+    s->mComboOpen = 1;  // a bail of the case before closed it
     s->mTrickInProgress = 1;
     s->mScriptEnded = 0;
     s->mTrickAwarded = 0;

@@ -216,7 +216,7 @@ TEST_F(GroundTest, ManualBalanceTipsOverAndBails) {
     s->mManualBalance[4] = c.side;
     s->UpdateManualBalance();
     EXPECT_EQ(s->mBailing != 0, c.bails) << c.angle;
-    EXPECT_EQ(s->mManual == 0, c.ends) << c.angle;
+    EXPECT_EQ(s->mManual == 0, c.bails || c.ends) << c.angle;  // a bail drops the manual too
     if (c.bails || c.ends) {
       EXPECT_EQ(s->mManualBalance[0], 0);
     }

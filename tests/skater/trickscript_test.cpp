@@ -254,7 +254,9 @@ TEST_F(ScriptTest, LandGivesTheLipExitItsPop) {
   TrickScript_Run(s);
   EXPECT_EQ(s->mPhysicsState, PHYS_GROUND);
   EXPECT_EQ(s->mLeftGround, 0);
-  EXPECT_EQ(s->mTrickAwarded, 1);
+  // The landing banks the combo, which clears the trick-awarded flag it set.
+  EXPECT_EQ(s->mLandings, 1);
+  EXPECT_EQ(s->mTrickAwarded, 0);
   EXPECT_EQ(s->mVelocity.y, (10 * 3 / 2 + 40) * 4096);
 }
 
