@@ -10,6 +10,7 @@
 #include "core/gamemain.h"
 #include "core/sfx.h"
 #include "core/util.h"
+#include "frontend/loadscreen.h"
 #include "modes/career.h"
 #include "modes/message.h"
 #include "objects/trigger.h"
@@ -689,9 +690,6 @@ void Career_StartLevel() {
   }
 }
 
-D3DSprite* CareerChecklistBackground;
-CBmpImage* CareerChecklistPrompt;
-
 void Career_ShowGoalChecklist(int choice) {
   static const char kFont[] = "q9goal.fnt";
   static const char kBackground[] = "q9bgd6.bmp";
@@ -713,11 +711,11 @@ void Career_ShowGoalChecklist(int choice) {
   }
   FileIO_Load(data);
   FileIO_Sync();
-  delete CareerChecklistBackground;
-  CareerChecklistBackground = new D3DSprite(data, size, kBackground, 0);
+  delete LoadScreenPicture;
+  LoadScreenPicture = new D3DSprite(data, size, kBackground, 0);
   auto* tick = new CBmpImage("q9_scrib.bmp", 1, 0, 0);
-  delete CareerChecklistPrompt;
-  CareerChecklistPrompt = new CBmpImage(choice ? "q9press2.bmp" : "q9pressx.bmp", 1, 0, 0);
+  delete LoadScreenButton;
+  LoadScreenButton = new CBmpImage(choice ? "q9press2.bmp" : "q9pressx.bmp", 1, 0, 0);
 
   const char* levelName = GLevel >= 0 && GLevel < LEVEL_TABLE_ROWS ? GLevelTable[GLevel].name : "";
   char title[96];
@@ -743,7 +741,7 @@ void Career_ShowGoalChecklist(int choice) {
       font->hAlign = 2;
       font->Print(407, y, money, 0);
     }
-    CareerChecklistBackground->Draw(pDoubleBuffer->ViewOT, 0, 0);
+    LoadScreenPicture->Draw(pDoubleBuffer->ViewOT, 0, 0);
     Db_EndFrame();
   }
   delete tick;

@@ -126,12 +126,9 @@ int32_t Career_CountOpenLevels(int gameType);
 // ---- Level start and pages ----
 // Opens a run: counts the level's gaps, numbers its money pickups and counts its goal items.
 void Career_StartLevel();
-// The goal checklist page drawn while a career level loads (choice: which prompt picture).
+// The goal checklist page drawn while a career level loads (choice: which prompt picture). It
+// leaves its background and prompt in the loading screen's LoadScreenPicture and
+// LoadScreenButton, which the loading screen draws and frees.
 void Career_ShowGoalChecklist(int choice);
-// The pictures the checklist leaves for the loading screen, which draws and frees them.
-class CBmpImage;
-class D3DSprite;
-extern D3DSprite* CareerChecklistBackground;
-extern CBmpImage* CareerChecklistPrompt;
 // Debug menu: random money and medals or goals for every record.
 void Career_DebugRandomise();

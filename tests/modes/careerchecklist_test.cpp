@@ -6,6 +6,7 @@
 #include "Pc/d3dpoly.h"
 #include "Pc/hostfile.h"
 #include "Pc/sprite.h"
+#include "frontend/loadscreen.h"
 #include "modes/career.h"
 #include "tests/modes/hud_fixture.h"
 #include "tests/support/golden.h"
@@ -33,10 +34,10 @@ class CareerChecklistTest : public hudtest::HudTest {
     D3dpoly_BuildGammaTables();
   }
   void TearDown() override {
-    delete CareerChecklistBackground;
-    delete CareerChecklistPrompt;
-    CareerChecklistBackground = nullptr;
-    CareerChecklistPrompt = nullptr;
+    delete LoadScreenPicture;
+    delete LoadScreenButton;
+    LoadScreenPicture = nullptr;
+    LoadScreenButton = nullptr;
     HudTest::TearDown();
   }
 };
@@ -46,8 +47,8 @@ TEST_F(CareerChecklistTest, ThePageLeavesItsPicturesForTheLoadingScreenAndFreesT
   Career_ShowGoalChecklist(1);
   EXPECT_FALSE(Logged("not found")) << Log();
   EXPECT_FALSE(Logged("ASSERT")) << Log();
-  ASSERT_NE(CareerChecklistBackground, nullptr);
-  ASSERT_NE(CareerChecklistPrompt, nullptr);
+  ASSERT_NE(LoadScreenPicture, nullptr);
+  ASSERT_NE(LoadScreenButton, nullptr);
   EXPECT_FALSE(FontTools_IsLoaded("q9goal.fnt"));
   // Goals 0 and 2 carry the tick mark left of their lines (60 + 16 i), goal 1 none.
   const std::string shot = dir.path() + "\\checklist.bmp";
@@ -64,7 +65,7 @@ TEST_F(CareerChecklistTest, ThePageLeavesItsPicturesForTheLoadingScreenAndFreesT
 
   // A second page replaces the pictures the loading screen did not take.
   Career_ShowGoalChecklist(0);
-  EXPECT_NE(CareerChecklistPrompt, nullptr);
+  EXPECT_NE(LoadScreenButton, nullptr);
   EXPECT_FALSE(Logged("ASSERT")) << Log();
 }
 

@@ -11,6 +11,7 @@
 #include "core/gamemain.h"
 #include "core/init.h"
 #include "core/memory.h"
+#include "frontend/loadscreen.h"
 #include "modes/career.h"
 #include "modes/message.h"
 #include "objects/trigger.h"
@@ -449,12 +450,12 @@ TEST_F(CareerRulesTest, LevelsOpenOnMedalsOrMoney) {
 }
 
 TEST_F(CareerRulesTest, TheChecklistWithoutItsPictureShowsNothing) {
-  CareerChecklistBackground = nullptr;
-  CareerChecklistPrompt = nullptr;
+  LoadScreenPicture = nullptr;
+  LoadScreenButton = nullptr;
   Career_ShowGoalChecklist(1);
   EXPECT_TRUE(Logged("File q9bgd6.bmp not found"));
-  EXPECT_EQ(CareerChecklistBackground, nullptr);
-  EXPECT_EQ(CareerChecklistPrompt, nullptr);
+  EXPECT_EQ(LoadScreenPicture, nullptr);
+  EXPECT_EQ(LoadScreenButton, nullptr);
 }
 
 TEST_F(CareerRulesTest, DebugRandomiseGivesEveryRecordMoneyItCanSpend) {
