@@ -29,13 +29,6 @@ uint8_t (&GCareerTruckTightness)[2] = GCareer.truckTightness;
 
 STwoPlayerRecord GTwoPlayerRecord;
 int32_t GMultiplayerTimeLimit = 7230;
-int32_t GCheatKidMode;
-int32_t GCheatPerfectBalance;
-int32_t GCheatAlwaysSpecial;
-int32_t GCheatStatOverride;
-int32_t GCheatLevelFlip;
-
-extern int GMirrorMode;
 
 namespace {
 
@@ -201,36 +194,3 @@ void Career_Reset() {
   GCareer.handicap[0] = GCareer.handicap[1] = 0;
   MMU_ForgetCareerFile();
 }
-
-int Career_IsCheatOn(int cheat) {
-  if (cheat < 0 || cheat > 16) {
-    QASSERT(0, "Out of range cheat %d", cheat);
-    return 0;
-  }
-  return GCareer.cheats[cheat].on;
-}
-
-void Career_SetCheat(int cheat, int on, int) {
-  if (cheat < 0 || cheat > 16) {
-    QASSERT(0, "Out of range cheat %d", cheat);
-    return;
-  }
-  GCareer.cheats[cheat].on = static_cast<uint8_t>(on);
-  if (cheat == CHEAT_LEVEL_FLIP) GMirrorMode = GCheatLevelFlip = on ? 1 : 0;
-}
-
-// No goals can be reached yet.
-int Career_GotGoalOfType(int) { return 0; }
-
-// No gap goals are kept yet: a landed gap is only counted.
-void Career_GapLanded(int) { CareerGapsLanded++; }
-// The level has no goal or gap list yet.
-void Career_StartLevel() {}
-
-const SGapRecord* GGapTable;
-int CareerGapsLanded;
-
-// Until the stat rules are built no stat moves and points cost nothing.
-bool Career_RaiseStat(int, int32_t) { return false; }
-bool Career_LowerStat(int) { return false; }
-int32_t Career_GetStatPointCost() { return 0; }

@@ -162,13 +162,6 @@ extern STwoPlayerRecord GTwoPlayerRecord;
 // The time limit of timed two-player games, in GGameClock ticks.
 extern int32_t GMultiplayerTimeLimit;
 
-// Cheat flags read by the skater.
-extern int32_t GCheatKidMode;
-extern int32_t GCheatPerfectBalance;
-extern int32_t GCheatAlwaysSpecial;
-extern int32_t GCheatStatOverride;  // 0 off, else the stat value / 10
-extern int32_t GCheatLevelFlip;
-
 SCharacterProgress* Career_GetProgress(int character);
 void Career_Reset();
 void Career_DefaultOptions();
@@ -180,36 +173,6 @@ void Career_StoreSelections();
 // After a career load: the stored skaters back into the player slots, then the options.
 void Career_RestoreAfterLoad();
 
-// The cheat's on byte; "Out of range cheat %d" for a number outside 0..16.
-int Career_IsCheatOn(int cheat);
-void Career_SetCheat(int cheat, int on, int apply);
-int Career_GotGoalOfType(int goalType);
-// A gap landed by a skater (gap record index).
-void Career_GapLanded(int gap);
-// One row of the current level's gap table.
-struct SGapRecord {
-  uint16_t flags;  // 0x08 first special gap, 0x40 second special gap
-  int16_t id;      // -1 ends the table, -2 a checklist divider
-  int16_t points;
-  char name[38];
-};
-static_assert(sizeof(SGapRecord) == 44);
-// The current level's gap table, null when it has none.
-extern const SGapRecord* GGapTable;
-// Gaps landed since start-up.
-extern int CareerGapsLanded;
-// Counts the level's goals and gaps when the trigger nodes are parsed.
-void Career_StartLevel();
-
-constexpr int CHEAT_WIREFRAME = 9;
-constexpr int CHEAT_MATRIX = 10;
-constexpr int CHEAT_SIM = 12;
-constexpr int CHEAT_MOON = 14;
-constexpr int CHEAT_DISCO = 15;
-constexpr int CHEAT_LEVEL_FLIP = 16;
-
-// The stats of the current character (stat 0..9): a raise that pays the cost, a lowering, and
-// the cost of the next point.
-bool Career_RaiseStat(int stat, int32_t cost);
-bool Career_LowerStat(int stat);
-int32_t Career_GetStatPointCost();
+// The rules that turn a level run into career progress, and the cheats.
+#include "modes/careerrules.h"
+#include "modes/cheats.h"

@@ -18,22 +18,11 @@
 #include "skater/physics.h"
 #include "skater/ruvak.h"
 
-// Services of the career and the replay that the panel reports to. The weak versions below
-// stand in until those modules provide them.
-int Career_FindGoalOfType(int type);
-void Career_AwardGoalOfType(int type);
-void Career_TrickGapLanded(int gap);
+// Services of the replay that the panel reports to. The weak versions below stand in until
+// that module provides them. (The career services come with modes/career.h.)
 void Video_StartHighlight(CRuvak* skater);
 void Video_EndHighlight(CRuvak* skater, int score);
 
-__attribute__((weak)) int Career_FindGoalOfType(int type) {
-  if (GLevel < 0 || GLevel >= LEVEL_TABLE_ROWS) return -1;
-  for (int i = 0; i < LEVEL_GOALS; i++)
-    if (GLevelTable[GLevel].goals[i].type == type) return i;
-  return -1;
-}
-__attribute__((weak)) void Career_AwardGoalOfType(int) {}
-__attribute__((weak)) void Career_TrickGapLanded(int) {}
 __attribute__((weak)) void Video_StartHighlight(CRuvak*) {}
 __attribute__((weak)) void Video_EndHighlight(CRuvak*, int) {}
 

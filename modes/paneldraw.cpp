@@ -32,10 +32,8 @@
 void Tag_Update();
 void TrickTips_Draw();
 void Front_PrintPlayerLetters();
-void Career_CheckScoreGoals();
 __attribute__((weak)) void TrickTips_Draw() {}
 __attribute__((weak)) void Front_PrintPlayerLetters() {}
-__attribute__((weak)) void Career_CheckScoreGoals() {}
 __attribute__((weak)) CBmpImage* ScorePanelImage = nullptr;
 __attribute__((weak)) CBmpImage* SpecialBarImage = nullptr;
 

@@ -504,6 +504,8 @@ class CRuvak : public CSuper {
   int32_t mScoredGap;          // a gap was awarded
   int32_t mHorseRunTimer;      // HORSE: the run timer
   int32_t mScriptSettings[2];  // set by trigger commands 163 and 177; nothing reads them
+  // Career goals done in this level (the career rules count them).
+  int32_t mGoalsThisLevel;
 
   // --- animation, display and sound (skater/skateranim.cpp) ---
   int32_t mNollieState;       // the ground state the nollie flags have been kept in

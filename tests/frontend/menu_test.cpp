@@ -8,7 +8,9 @@
 
 #include "Pc/timer.h"
 #include "frontend/menu.h"
+#include "modes/career.h"
 #include "render/rect.h"
+#include "skater/skatermanager.h"
 #include "tests/frontend/frontfixture.h"
 
 namespace {
@@ -350,7 +352,12 @@ TEST_F(MenuTest, ASliderAtItsBaseRefusesLeftAndStaysInRange) {
   EXPECT_EQ(slider->base, 4);
   slider->Adjust(MENU_LEFT);
   EXPECT_EQ(slider->value, 4);
-  slider->Adjust(MENU_RIGHT);  // the career refuses the point
+  // The career refuses the point: the current character's stat is already at the top.
+  SCharacterProgress* progress = Career_GetProgress(GSkaterManager.GetCurrentSkater());
+  const int8_t savedStat = progress->stats[2];
+  progress->stats[2] = 10;
+  slider->Adjust(MENU_RIGHT);
+  progress->stats[2] = savedStat;
   EXPECT_EQ(slider->value, 4);
   slider->SetValues(2, 4);
   slider->Adjust(MENU_LEFT);

@@ -372,7 +372,7 @@ TEST_F(PanelTest, TweakingAddsToTheTopTrickOnly) {
 
 TEST_F(PanelTest, ComboHooksClearTheRememberedTrickGapAndLandingReportsItsGoal) {
   CRuvak* s = Make(0);
-  static const SGapRecord gaps[] = {{0, 3001, 200, "STAIR GAP"}, {0, -1, 0, ""}};
+  static const SGapRecord gaps[] = {{0, 0, 3001, 200, "STAIR GAP"}, {0, 0, -1, 0, ""}};
   const SGapRecord* savedGaps = GGapTable;
   GGapTable = gaps;
   P(s).mTrickGap = 0;
@@ -426,7 +426,9 @@ TEST_F(PanelTest, GoalObjectsQueueACounterUntilTheTarget) {
   EXPECT_EQ(GMessageList->stacked, 1);
   Panel_CollectGoalObject();
   EXPECT_EQ(P(s).mGoalObjects, 99);
-  EXPECT_EQ(MessCount, 1);
+  // The career awards the goal and announces it over the last counter.
+  EXPECT_EQ(MessCount, 2);
+  EXPECT_STREQ(GMessageList->text, "TAPES");
   GLevelTable[0].goals[2] = saved;
 }
 

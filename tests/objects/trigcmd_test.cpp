@@ -187,13 +187,14 @@ TEST_F(TrigCmdTest, SelectingARestartPoint) {
 }
 
 TEST_F(TrigCmdTest, GapsOpenAtOneCommandPointAndAreAwardedAtTheOther) {
-  static const SGapRecord gaps[] = {{0, 7, 100, "Big Gap"}, {0x08, 8, 50, "Manual Gap"}, {0, -1, 0, ""}};
+  // Gap ids of the first level's range (3000..3299).
+  static const SGapRecord gaps[] = {{0, 0, 3007, 100, "Big Gap"}, {0x08, 0, 3008, 50, "Manual Gap"}, {0, 0, -1, 0, ""}};
   GGapTable = gaps;
   trigw::File f;
-  f.nodes = {trigw::CommandPoint(0xA, {}, Commands().W(201).L(0xB).W(7)),
+  f.nodes = {trigw::CommandPoint(0xA, {}, Commands().W(201).L(0xB).W(3007)),
              trigw::CommandPoint(0xB, {2}, Commands().W(201).L(0).W(0)),
              trigw::Object(203, {2}, {0, 0, 0}),
-             trigw::CommandPoint(0xC, {}, Commands().W(201).L(0xC).W(8)),
+             trigw::CommandPoint(0xC, {}, Commands().W(201).L(0xC).W(3008)),
              trigw::CommandPoint(0xD, {}, Commands().W(201).L(0xB).W(99))};
   ASSERT_TRUE(Install(f));
   Trig_ParseNodes();

@@ -483,14 +483,14 @@ TEST_F(GrindTest, LeavingTheRailRunsTheExitScript) {
 }
 
 TEST_F(GrindTest, AHandplantOnARailAwardsTheGapNamedByItsTrickObject) {
-  static const SGapRecord gaps[] = {{0, 3, 100, "Other Gap"}, {0, 7, 300, "Rail Gap"}, {0, -1, 0, ""}};
+  static const SGapRecord gaps[] = {{0, 0, 3003, 100, "Other Gap"}, {0, 0, 3007, 300, "Rail Gap"}, {0, 0, -1, 0, ""}};
   GGapTable = gaps;
   trigw::Node trick = trigw::Point(TRIG_TRICKOB, {0, 0, 0});
   trick.checksum = 0xAB;
   // Rail 1 -> 2 -> 3; node 1 links to the trick object 4, whose checksum names the command
   // point 5 and its gap command.
   Install({RailNode({100, -50, 200}, {2, 4}), RailNode({300, -50, 200}, {3}), RailNode({500, -50, 200}, {}),
-           trick, trigw::CommandPoint(0xAB, {}, trigw::Commands().W(201).L(0).W(7))});
+           trick, trigw::CommandPoint(0xAB, {}, trigw::Commands().W(201).L(0).W(3007))});
   Trig_ParseNodes();
   s->mCurrentRail = 1;
   s->mCurrentRailSegemnt = 2;  // the walk goes back to node 1
