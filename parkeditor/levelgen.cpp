@@ -13,6 +13,7 @@
 #include "parkeditor/editorglobal.h"
 #include "parkeditor/hiddenfaces.h"
 #include "parkeditor/parkmap.h"
+#include "parkeditor/parkrails.h"
 #include "parkeditor/pieces.h"
 #include "render/model.h"
 
@@ -83,6 +84,8 @@ CLevelGen::~CLevelGen() {
   FreeOutList(&mOutList);
   FreeOutList(&mFloorList);
   ClearPitList();
+  RailSet_Free(mRailStrings);
+  mRailStrings = nullptr;
   LevelGen_ReleaseModelFaces();
   LevelGen_FreeLights();
   FreeTables();
@@ -213,6 +216,9 @@ void CLevelGen::LoadTheme(const char* name) {
       if (model) FillSource(&mSources[i], model, i);
     }
     mSourceCount = models;
+    char rails[20];
+    snprintf(rails, sizeof rails, "%s_T", name);
+    LevelGen_LoadThemeRails(this, rails);
   }
   if (mPlayMode) PalSetAllSemiTransparent = 0;
 }
@@ -222,6 +228,7 @@ void CLevelGen::UnloadTheme() {
   FreeOutList(&mFloorList);
   ClearPitList();
   LevelGen_ResetModelFaces();
+  LevelGen_FreeThemeRails(this);
   for (SSourcePiece& source : mSources) {
     source.faces = nullptr;
     source.model = nullptr;

@@ -12,6 +12,7 @@ struct SModel;
 struct ModelFace;
 struct SFaceState;
 class CItem;
+struct SRailString;
 
 // The row of the spool regions that holds the generated park, -1 until the first build.
 extern int ParkRegion;
@@ -31,7 +32,7 @@ struct SSourcePiece {
   int realHCell;  // levels, rounded up
   int negMinX, maxX, maxZ, negMinZ, maxY;
   int itemPos[3];  // whole units, of the theme file's item of the same index
-  void* rails;     // the piece's rail strings
+  SRailString* rails;  // the piece's rail strings
   int flags;       // EPieceFlag
 };
 
@@ -98,6 +99,8 @@ class CLevelGen {
   // First side (gap -1) or second side of a gap; gives the gap index or -1.
   int AddGapSide(int x, int level, int z, int gap);
   void FindPits();
+  // Play mode: the rails of the placed pieces, combined across pieces (parkrails.cpp).
+  void CreateRails();
 
   // Builds the park into a region row, reported through region; gives the model image.
   void* Generate(int* region, int rebuild);
@@ -157,7 +160,7 @@ class CLevelGen {
   int mPitCount;
   CItem* mFirstCurtainItem;
   void* mZoneLists;
-  void* mRailStrings;
+  SRailString* mRailStrings;
   void* mTriggerNodes;
   SStartPoint mStarts[2];
   int mHorseCount;

@@ -1,0 +1,53 @@
+// Fuzz target: a park theme's rail file ("SkEd<n>_T"). The input is installed as the loaded
+// trigger file and read into the sample theme's pieces; a play park with rail pieces side by
+// side, turned every way, then places and combines the rails.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "fuzz/fuzzsupport.h"
+#include "fuzz/parkfuzz.h"
+#include "objects/trigger.h"
+#include "parkeditor/editorglobal.h"
+#include "parkeditor/levelgen.h"
+#include "parkeditor/parkmap.h"
+#include "parkeditor/parkrails.h"
+#include "parkeditor/pieces.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 65536) return 0;
+  LevelGen_ForgetMemory();
+  qvfuzz::SetUpHeadlessSpool();
+  qvfuzz::PlaceParkTheme(0);
+  GridSizeIndex = 0;
+  ParkWidth = ParkDepth = 16;
+  SetPieceTheme(0);
+  EditorGlobal_AllocMap();
+  LevelGen_PrepareMap(1);
+  ParkMapState = PARK_MAP_IN_USE;
+  auto* gen = new CLevelGen(1);
+  GenerateThemeNumber = -1;
+  GridSizeIndex = -1;
+  gen->SetThemeAndSize(0, 0, 1);
+  LevelGen_FreeThemeRails(gen);
+  uint8_t* image = static_cast<uint8_t*>(Mem_Alloc(static_cast<int32_t>(size < 16 ? 16 : size), 0, 1, nullptr));
+  memcpy(image, data, size);
+  if (Trig_InstallImage(image, static_cast<int32_t>(size), "fuzz")) {
+    LevelGen_ReadThemeRails(gen, "fuzz");
+    Trig_UnloadFile();
+  }
+  const int pieces[] = {56, 34, 72, 56};
+  int x = 0;
+  for (int piece : pieces)
+    for (int r = 0; r < 4; r++, x += 2)
+      if (x < 14) gen->PlacePiece(x, (r * 3) % 14, 0, r, piece);
+  int region = -1;
+  gen->Generate(&region, 1);
+  gen->CreateRails();
+  delete gen;
+  LevelGen_ReleaseRegion(1);
+  EditorGlobal_ReleaseMap();
+  Spool_Reset();
+  Mem_DestroyPool();
+  return 0;
+}
