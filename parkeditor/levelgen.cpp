@@ -11,6 +11,7 @@
 #include "core/spoolservices.h"
 #include "objects/item.h"
 #include "parkeditor/editorglobal.h"
+#include "parkeditor/gapcurtain.h"
 #include "parkeditor/hiddenfaces.h"
 #include "parkeditor/parkmap.h"
 #include "parkeditor/parkrails.h"
@@ -139,6 +140,8 @@ void CLevelGen::ClearPitList() {
 }
 
 void CLevelGen::FreeOutList(EditorOutModel** list) {
+  // The curtains stand on the placed pieces: they go first.
+  if (list == &mOutList) LevelGen_FreeGapCurtains(this);
   while (*list) {
     EditorOutModel* next = (*list)->next;
     FreeFaceStates(*list);

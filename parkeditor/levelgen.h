@@ -13,6 +13,7 @@ struct ModelFace;
 struct SFaceState;
 class CItem;
 struct SRailString;
+struct GapPiece;
 
 // The row of the spool regions that holds the generated park, -1 until the first build.
 extern int ParkRegion;
@@ -59,7 +60,7 @@ struct EditorOutModel {
   SModel* imageModel;
   CItem* item;
   EditorOutModel* next;
-  void* gapCurtain;
+  GapPiece* gapCurtain;
 };
 
 struct SStartPoint {
@@ -101,6 +102,11 @@ class CLevelGen {
   void FindPits();
   // Play mode: the rails of the placed pieces, combined across pieces (parkrails.cpp).
   void CreateRails();
+  // The curtains of the gaps' sides (gapcurtain.cpp): built by Generate; one side moved to its
+  // gap record's direction and adjusts; the red tint of the pieces that carry sides.
+  void BuildGapCurtains();
+  void RebuildGapSide(int gapIndex, int side);
+  void HighlightGaps(int on);
 
   // Builds the park into a region row, reported through region; gives the model image.
   void* Generate(int* region, int rebuild);
@@ -151,8 +157,8 @@ class CLevelGen {
   char mWallsName[16];
   int mWallsRegion;
   int mWallItems;
-  void* mGapCurtains;
-  void* mCurtainBuilding;
+  GapPiece* mGapCurtains;
+  GapPiece* mCurtainBuilding;
   int mGapHighlight;
   int mHighlightLevel;
   int mHighlightStep;

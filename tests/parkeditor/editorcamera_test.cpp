@@ -66,7 +66,9 @@ TEST_F(EditorCameraTest, FourTurnsComeBackEachAfterEightFrames) {
     for (int frame = 1; frame <= 8; frame++) {
       camera->StartTurn();  // a turn in progress is not restarted
       camera->Update();
-      if (frame < 8) EXPECT_NE(camera->mTurnStep, 0);
+      if (frame < 8) {
+        EXPECT_NE(camera->mTurnStep, 0);
+      }
     }
     EXPECT_EQ(camera->mTurnStep, 0);
     EXPECT_EQ(camera->mAngle, stop);
