@@ -44,6 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int region = -1;
   gen->Generate(&region, 1);
   gen->CreateRails();
+  gen->BuildTriggerFile();
+  if (pTrigFile) {
+    Trig_FreeTriggers();
+    Trig_UnloadFile();
+  }
   delete gen;
   LevelGen_ReleaseRegion(1);
   EditorGlobal_ReleaseMap();

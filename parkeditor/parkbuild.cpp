@@ -800,8 +800,6 @@ void* CLevelGen::Generate(int* region, int rebuild) {
   return image;
 }
 
-void CLevelGen::BuildTriggerFile() {}
-
 void LevelGen_ForgetMemory() {
   gParkColourTable = nullptr;
   gZone = nullptr;
