@@ -35,6 +35,8 @@ struct SSourcePiece {
   int itemPos[3];  // whole units, of the theme file's item of the same index
   SRailString* rails;  // the piece's rail strings
   int flags;       // EPieceFlag
+  // While the editor's cursor draws a pool piece: faces of flag 0x80 draw as 0x40 and back.
+  void SetFaceFlagMode(int on);
 };
 
 // One placed piece or floor tile of the park.
@@ -61,6 +63,8 @@ struct EditorOutModel {
   CItem* item;
   EditorOutModel* next;
   GapPiece* gapCurtain;
+  // Shows (flag 0x80) or hides again this neighbour's hidden faces that face a piece on side b.
+  void ShowHiddenFaces(int on, EditorOutModel* piece, int b);
 };
 
 struct SStartPoint {
@@ -107,6 +111,11 @@ class CLevelGen {
   void BuildGapCurtains();
   void RebuildGapSide(int gapIndex, int side);
   void HighlightGaps(int on);
+  // The editor cursor's highlight (editorcursor.cpp): the hidden faces of the pieces around a
+  // piece, and the floor tiles that a piece covering upper floors stands on.
+  void ShowHiddenFacesAround(EditorOutModel* piece, int on);
+  void SetCoveredFloorMarks(EditorOutModel* piece, int shown);
+  void MarkCoveredFloors();
 
   // Builds the park into a region row, reported through region; gives the model image.
   void* Generate(int* region, int rebuild);

@@ -797,6 +797,8 @@ void* CLevelGen::Generate(int* region, int rebuild) {
     for (SSourcePiece& source : mSources) source.model = nullptr;
   }
   M3dZone_Build(0, chunk + 8, zoneSize - 8);
+  // In the editor the tiles under pieces that cover upper floors show only while highlighted.
+  if (!mPlayMode) MarkCoveredFloors();
   return image;
 }
 
