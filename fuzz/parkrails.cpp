@@ -16,19 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536) return 0;
-  LevelGen_ForgetMemory();
-  qvfuzz::SetUpHeadlessSpool();
-  qvfuzz::PlaceParkTheme(0);
-  GridSizeIndex = 0;
-  ParkWidth = ParkDepth = 16;
-  SetPieceTheme(0);
-  EditorGlobal_AllocMap();
-  LevelGen_PrepareMap(1);
-  ParkMapState = PARK_MAP_IN_USE;
-  auto* gen = new CLevelGen(1);
-  GenerateThemeNumber = -1;
-  GridSizeIndex = -1;
-  gen->SetThemeAndSize(0, 0, 1);
+  CLevelGen* gen = qvfuzz::MakePlayGenerator();
   LevelGen_FreeThemeRails(gen);
   uint8_t* image = static_cast<uint8_t*>(Mem_Alloc(static_cast<int32_t>(size < 16 ? 16 : size), 0, 1, nullptr));
   memcpy(image, data, size);
@@ -49,10 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Trig_FreeTriggers();
     Trig_UnloadFile();
   }
-  delete gen;
-  LevelGen_ReleaseRegion(1);
-  EditorGlobal_ReleaseMap();
-  Spool_Reset();
-  Mem_DestroyPool();
+  qvfuzz::FreePlayGenerator(gen);
   return 0;
 }

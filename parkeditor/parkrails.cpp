@@ -199,6 +199,38 @@ SRailString* RailString_Place(const SRailString* string, int x, int y, int z, in
   return placed;
 }
 
+namespace {
+
+// Joins two open point lists where head's last point is tail's first: the shared point stays
+// once (with the kind of tail's first), and when the far ends meet too the result is a loop.
+bool JoinEnds(PointVec& head, PointVec& tail, const char* headShort, PointVec* joined, int* loop) {
+  if (tail.size() < 2) {
+    QASSERT(0, "to next not defined");
+    return false;
+  }
+  if (head.size() < 2) {
+    QASSERT(0, "%s", headShort);
+    return false;
+  }
+  // The two would run back along each other.
+  if (RailString_PointsEqual(head[head.size() - 2], tail[1])) return false;
+  head.back()->kind = tail.front()->kind;
+  Spool_FreeAligned(tail.front());
+  tail.erase(tail.begin());
+  *loop = 0;
+  if (!tail.empty() && RailString_PointsEqual(head.front(), tail.back())) {
+    tail.back()->kind = head.front()->kind;
+    Spool_FreeAligned(head.front());
+    head.erase(head.begin());
+    *loop = 1;
+  }
+  *joined = head;
+  joined->insert(joined->end(), tail.begin(), tail.end());
+  return true;
+}
+
+}  // namespace
+
 bool RailString_Join(SRailString* s, SRailString* t) {
   if (s->loop || t->loop) {
     QASSERT(0, "both strings must be non-loops");
@@ -211,52 +243,10 @@ bool RailString_Join(SRailString* s, SRailString* t) {
   }
   PointVec joined;
   int loop = 0;
-  if (RailString_PointsEqual(a.front(), b.back())) {
-    // t comes first; its last point stays and takes s's first point's kind.
-    if (a.size() < 2) {
-      QASSERT(0, "to next not defined");
-      return false;
-    }
-    if (b.size() < 2) {
-      QASSERT(0, "from last prev not defined");
-      return false;
-    }
-    if (RailString_PointsEqual(b[b.size() - 2], a[1])) return false;
-    b.back()->kind = a.front()->kind;
-    Spool_FreeAligned(a.front());
-    a.erase(a.begin());
-    if (a.size() >= 1 && b.size() >= 2 && RailString_PointsEqual(b.front(), a.back())) {
-      a.back()->kind = b.front()->kind;
-      Spool_FreeAligned(b.front());
-      b.erase(b.begin());
-      loop = 1;
-    }
-    joined = b;
-    joined.insert(joined.end(), a.begin(), a.end());
-  } else if (RailString_PointsEqual(b.front(), a.back())) {
-    if (b.size() < 2) {
-      QASSERT(0, "to next not defined");
-      return false;
-    }
-    if (a.size() < 2) {
-      QASSERT(0, "to last prev not defined");
-      return false;
-    }
-    if (RailString_PointsEqual(a[a.size() - 2], b[1])) return false;
-    a.back()->kind = b.front()->kind;
-    Spool_FreeAligned(b.front());
-    b.erase(b.begin());
-    if (b.size() >= 1 && a.size() >= 2 && RailString_PointsEqual(a.front(), b.back())) {
-      b.back()->kind = a.front()->kind;
-      Spool_FreeAligned(a.front());
-      a.erase(a.begin());
-      loop = 1;
-    }
-    joined = a;
-    joined.insert(joined.end(), b.begin(), b.end());
-  } else {
-    return false;
-  }
+  bool fits = false;
+  if (RailString_PointsEqual(a.front(), b.back())) fits = JoinEnds(b, a, "from last prev not defined", &joined, &loop);
+  else if (RailString_PointsEqual(b.front(), a.back())) fits = JoinEnds(a, b, "to last prev not defined", &joined, &loop);
+  if (!fits) return false;
   Relink(s, joined, loop);
   Recount(s);
   Relink(t, {}, 0);
