@@ -10,7 +10,11 @@
 #include "core/memory.h"
 #include "core/spool.h"
 #include "core/spoolqueue.h"
+#include "fuzz/fuzzsupport.h"
+#include "parkeditor/editorglobal.h"
+#include "parkeditor/levelgen.h"
 #include "parkeditor/parkmap.h"
+#include "parkeditor/pieces.h"
 #include "tools/parkthemewriter.h"
 
 namespace qvfuzz {
@@ -42,6 +46,34 @@ inline void PlaceParkTheme(int theme, const std::vector<uint8_t>& themeFile = {}
   PlaceModelFile(themeFile.empty() ? f[0] : themeFile, base);
   PlaceModelFile(f[1], base + "_L");
   for (int size = 0; size < PARK_GRID_SIZES; size++) PlaceModelFile(f[2 + size], base + "_W" + std::to_string(size + 1));
+}
+
+// A fresh pool with theme 0 (its pieces' file replaced by themeFile when given) and a play
+// generator on an empty 16 x 16 park.
+inline CLevelGen* MakePlayGenerator(const std::vector<uint8_t>& themeFile = {}) {
+  LevelGen_ForgetMemory();
+  SetUpHeadlessSpool();
+  PlaceParkTheme(0, themeFile);
+  GridSizeIndex = 0;
+  ParkWidth = ParkDepth = 16;
+  SetPieceTheme(0);
+  EditorGlobal_AllocMap();
+  LevelGen_PrepareMap(1);
+  ParkMapState = PARK_MAP_IN_USE;
+  auto* gen = new CLevelGen(1);
+  GenerateThemeNumber = -1;
+  GridSizeIndex = -1;
+  gen->SetThemeAndSize(0, 0, 1);
+  return gen;
+}
+
+// Deletes the generator and everything the input left behind.
+inline void FreePlayGenerator(CLevelGen* gen) {
+  delete gen;
+  LevelGen_ReleaseRegion(1);
+  EditorGlobal_ReleaseMap();
+  Spool_Reset();
+  Mem_DestroyPool();
 }
 
 }  // namespace qvfuzz

@@ -14,19 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 262144 || size < 16) return 0;
-  LevelGen_ForgetMemory();
-  qvfuzz::SetUpHeadlessSpool();
-  qvfuzz::PlaceParkTheme(0, std::vector<uint8_t>(data, data + size));
-  GridSizeIndex = 0;
-  ParkWidth = ParkDepth = 16;
-  SetPieceTheme(0);
-  EditorGlobal_AllocMap();
-  LevelGen_PrepareMap(1);
-  ParkMapState = PARK_MAP_IN_USE;
-  auto* gen = new CLevelGen(1);
-  GenerateThemeNumber = -1;
-  GridSizeIndex = -1;
-  gen->SetThemeAndSize(0, 0, 1);
+  CLevelGen* gen = qvfuzz::MakePlayGenerator(std::vector<uint8_t>(data, data + size));
   // A few pieces side by side and on top of each other, turned every way.
   const int pieces[] = {98, 34, 72, 2, 84, 117, 25, 23};
   int x = 0;
@@ -37,10 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   int region = -1;
   gen->Generate(&region, 1);
-  delete gen;
-  LevelGen_ReleaseRegion(1);
-  EditorGlobal_ReleaseMap();
-  Spool_Reset();
-  Mem_DestroyPool();
+  qvfuzz::FreePlayGenerator(gen);
   return 0;
 }

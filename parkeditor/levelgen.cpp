@@ -11,8 +11,10 @@
 #include "core/spoolservices.h"
 #include "objects/item.h"
 #include "parkeditor/editorglobal.h"
+#include "parkeditor/gapcurtain.h"
 #include "parkeditor/hiddenfaces.h"
 #include "parkeditor/parkmap.h"
+#include "parkeditor/parkrails.h"
 #include "parkeditor/pieces.h"
 #include "render/model.h"
 
@@ -83,6 +85,8 @@ CLevelGen::~CLevelGen() {
   FreeOutList(&mOutList);
   FreeOutList(&mFloorList);
   ClearPitList();
+  RailSet_Free(mRailStrings);
+  mRailStrings = nullptr;
   LevelGen_ReleaseModelFaces();
   LevelGen_FreeLights();
   FreeTables();
@@ -136,6 +140,8 @@ void CLevelGen::ClearPitList() {
 }
 
 void CLevelGen::FreeOutList(EditorOutModel** list) {
+  // The curtains stand on the placed pieces: they go first.
+  if (list == &mOutList) LevelGen_FreeGapCurtains(this);
   while (*list) {
     EditorOutModel* next = (*list)->next;
     FreeFaceStates(*list);
@@ -213,6 +219,9 @@ void CLevelGen::LoadTheme(const char* name) {
       if (model) FillSource(&mSources[i], model, i);
     }
     mSourceCount = models;
+    char rails[20];
+    snprintf(rails, sizeof rails, "%s_T", name);
+    LevelGen_LoadThemeRails(this, rails);
   }
   if (mPlayMode) PalSetAllSemiTransparent = 0;
 }
@@ -222,6 +231,7 @@ void CLevelGen::UnloadTheme() {
   FreeOutList(&mFloorList);
   ClearPitList();
   LevelGen_ResetModelFaces();
+  LevelGen_FreeThemeRails(this);
   for (SSourcePiece& source : mSources) {
     source.faces = nullptr;
     source.model = nullptr;

@@ -12,6 +12,8 @@ struct SModel;
 struct ModelFace;
 struct SFaceState;
 class CItem;
+struct SRailString;
+struct GapPiece;
 
 // The row of the spool regions that holds the generated park, -1 until the first build.
 extern int ParkRegion;
@@ -31,8 +33,10 @@ struct SSourcePiece {
   int realHCell;  // levels, rounded up
   int negMinX, maxX, maxZ, negMinZ, maxY;
   int itemPos[3];  // whole units, of the theme file's item of the same index
-  void* rails;     // the piece's rail strings
+  SRailString* rails;  // the piece's rail strings
   int flags;       // EPieceFlag
+  // While the editor's cursor draws a pool piece: faces of flag 0x80 draw as 0x40 and back.
+  void SetFaceFlagMode(int on);
 };
 
 // One placed piece or floor tile of the park.
@@ -58,7 +62,9 @@ struct EditorOutModel {
   SModel* imageModel;
   CItem* item;
   EditorOutModel* next;
-  void* gapCurtain;
+  GapPiece* gapCurtain;
+  // Shows (flag 0x80) or hides again this neighbour's hidden faces that face a piece on side b.
+  void ShowHiddenFaces(int on, EditorOutModel* piece, int b);
 };
 
 struct SStartPoint {
@@ -98,6 +104,18 @@ class CLevelGen {
   // First side (gap -1) or second side of a gap; gives the gap index or -1.
   int AddGapSide(int x, int level, int z, int gap);
   void FindPits();
+  // Play mode: the rails of the placed pieces, combined across pieces (parkrails.cpp).
+  void CreateRails();
+  // The curtains of the gaps' sides (gapcurtain.cpp): built by Generate; one side moved to its
+  // gap record's direction and adjusts; the red tint of the pieces that carry sides.
+  void BuildGapCurtains();
+  void RebuildGapSide(int gapIndex, int side);
+  void HighlightGaps(int on);
+  // The editor cursor's highlight (editorcursor.cpp): the hidden faces of the pieces around a
+  // piece, and the floor tiles that a piece covering upper floors stands on.
+  void ShowHiddenFacesAround(EditorOutModel* piece, int on);
+  void SetCoveredFloorMarks(EditorOutModel* piece, int shown);
+  void MarkCoveredFloors();
 
   // Builds the park into a region row, reported through region; gives the model image.
   void* Generate(int* region, int rebuild);
@@ -148,8 +166,8 @@ class CLevelGen {
   char mWallsName[16];
   int mWallsRegion;
   int mWallItems;
-  void* mGapCurtains;
-  void* mCurtainBuilding;
+  GapPiece* mGapCurtains;
+  GapPiece* mCurtainBuilding;
   int mGapHighlight;
   int mHighlightLevel;
   int mHighlightStep;
@@ -157,7 +175,7 @@ class CLevelGen {
   int mPitCount;
   CItem* mFirstCurtainItem;
   void* mZoneLists;
-  void* mRailStrings;
+  SRailString* mRailStrings;
   void* mTriggerNodes;
   SStartPoint mStarts[2];
   int mHorseCount;

@@ -14,6 +14,7 @@
 #include "core/texnode.h"
 #include "objects/item.h"
 #include "parkeditor/editorglobal.h"
+#include "parkeditor/gapcurtain.h"
 #include "parkeditor/hiddenfaces.h"
 #include "parkeditor/parkmap.h"
 #include "parkeditor/pieces.h"
@@ -518,6 +519,11 @@ int32_t CLevelGen::BuildZoneChunk(uint8_t* destination, int countOnly, int empty
     }
     for (SPitNode* pit = mPits; pit; pit = pit->next, item++)
       LevelGen_AddToZoneCells(item, pit->worldX - minX, maxZ - pit->worldZ, 680, 680);
+    for (GapPiece* c = mGapCurtains; c; c = c->next, item++) {
+      int x0 = c->x0 < c->x1 ? c->x0 : c->x1, z1 = c->z0 > c->z1 ? c->z0 : c->z1;
+      LevelGen_AddToZoneCells(item, x0 - minX, maxZ - z1, c->width < 0 ? -c->width : c->width,
+                              c->depth < 0 ? -c->depth : c->depth);
+    }
   }
   int32_t entries = 0;
   if (gZone)
@@ -600,6 +606,7 @@ void* CLevelGen::Generate(int* region, int rebuild) {
   DropRemovedModels();
   FindNeighbours();
   BuildFloorModels();
+  BuildGapCurtains();
   FindPits();
 
   LevelGen_AllocClipBuffer();
@@ -622,8 +629,10 @@ void* CLevelGen::Generate(int* region, int rebuild) {
     wallFirst = reinterpret_cast<uint8_t*>(walls->models[0].get());
     wallBytes = static_cast<int32_t>(walls->image + Rd32(walls->image + 4) - wallFirst);
   }
-  modelBytes += wallBytes + PARK_PIT_MODEL_BYTES * mPitCount;
-  int V = outCount + floorCount + wallItems + mPitCount;
+  int curtainCount = 0;
+  for (GapPiece* c = mGapCurtains; c; c = c->next) curtainCount++;
+  modelBytes += wallBytes + PARK_PIT_MODEL_BYTES * mPitCount + GAP_CURTAIN_MODEL_BYTES * curtainCount;
+  int V = outCount + floorCount + wallItems + mPitCount + curtainCount;
   ParkModelCount = outCount + floorCount;
   ParkTotalItems = V;
 
@@ -723,6 +732,21 @@ void* CLevelGen::Generate(int* region, int rebuild) {
     ParkPolygonTotal += 1;
     to += PARK_PIT_MODEL_BYTES;
   }
+  // The curtains' items are chained among themselves only; the editor draws them itself.
+  mFirstCurtainItem = nullptr;
+  if (curtainCount > 0 && index > 0) items[index - 1].mNext = nullptr;
+  for (GapPiece* c = mGapCurtains; c; c = c->next, index++) {
+    CItem& item = items[index];
+    item.mModel = static_cast<uint16_t>(index);
+    item.mRegion = static_cast<uint8_t>(ParkRegion);
+    item.mNext = c->next ? &items[index + 1] : nullptr;
+    if (!mFirstCurtainItem) mFirstCurtainItem = &item;
+    c->item = &item;
+    c->itemNumber = index + 1;
+    modelTable[index].set(reinterpret_cast<SModel*>(to));
+    to += GapPiece_WriteModel(c, to);
+    ParkPolygonTotal += GAP_CURTAIN_FACES;
+  }
   if (V > 0) items[V - 1].mNext = nullptr;
 
   // The chunk list, then the checksums and the texture references.
@@ -773,10 +797,10 @@ void* CLevelGen::Generate(int* region, int rebuild) {
     for (SSourcePiece& source : mSources) source.model = nullptr;
   }
   M3dZone_Build(0, chunk + 8, zoneSize - 8);
+  // In the editor the tiles under pieces that cover upper floors show only while highlighted.
+  if (!mPlayMode) MarkCoveredFloors();
   return image;
 }
-
-void CLevelGen::BuildTriggerFile() {}
 
 void LevelGen_ForgetMemory() {
   gParkColourTable = nullptr;

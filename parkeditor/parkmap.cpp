@@ -115,5 +115,8 @@ void LevelGen_CreateGenerator(CLevelGen** generator, int playMode) {
   GridSizeIndex = -1;
   gen->SetThemeAndSize(theme, sizeIndex, 0);
   gen->Generate(&CustomParkRegion, 1);
-  if (playMode) gen->BuildTriggerFile();
+  if (playMode) {
+    gen->CreateRails();
+    gen->BuildTriggerFile();
+  }
 }

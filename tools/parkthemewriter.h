@@ -1,12 +1,14 @@
 // Writer of a park theme's model files: "SkEd%d" (one model and one item per piece model id,
 // each a box the size of its footprint and height), "SkEd%d_L" and the walls of each grid size
-// "SkEd%d_W%d". Built on the model file writer; used by the tests and the sample data.
+// "SkEd%d_W%d", and the theme's rail chains "SkEd%d_T.trg". Built on the model file writer; used by the tests and the sample data.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tools/psxwriter.h"
+#include "tools/trigwriter.h"
 
 namespace parktheme {
 
@@ -18,6 +20,9 @@ struct Size {
   int xCells, zCells, levels;
   bool flat;  // a floor tile: only its top face
 };
+
+// The model checksum of a piece of a theme.
+inline uint32_t ModelChecksum(int theme, int id) { return 0x7A000000u + uint32_t(theme) * 0x1000u + uint32_t(id); }
 
 // The footprint and height of each piece model id of the sample theme.
 inline Size PieceSize(int id) {
@@ -93,7 +98,7 @@ inline psxw::File ThemeFile(int theme) {
   for (int id = 0; id < MODELS; id++) {
     Size s = PieceSize(id);
     int height = s.flat ? 0 : 170 * s.levels;
-    f.models.push_back(Box(0x7A000000u + uint32_t(theme) * 0x1000u + uint32_t(id), 0, -height, 0, 340 * s.xCells, 0,
+    f.models.push_back(Box(ModelChecksum(theme, id), 0, -height, 0, 340 * s.xCells, 0,
                            340 * s.zCells, s.flat));
     f.items.push_back(psxw::Item{0, 0, 0, 0, uint16_t(id)});
   }
@@ -120,5 +125,57 @@ inline psxw::File WallsFile(int theme, int width, int depth) {
   AddTexture(f);
   return f;
 }
+
+// One rail chain of a piece model: points relative to the model's item (whole units), the
+// rail kind of each point and whether the last point leads back to the first.
+struct Rail {
+  int piece;
+  std::vector<std::array<int32_t, 3>> points;
+  int16_t kind;
+  bool loop;
+};
+
+// The sample theme's rails: a straight rail over the low rail piece (kind 13, which the park
+// turns into the theme's own kind) and a loop round the top of the 1 x 1 and 2 x 2 risers.
+inline std::vector<Rail> ThemeRails() {
+  return {
+      {56, {{0, -170, 170}, {170, -170, 170}, {340, -170, 170}}, 13, false},
+      {34, {{0, -170, 0}, {340, -170, 0}, {340, -170, 340}, {0, -170, 340}}, 1, true},
+      {72, {{0, -170, 0}, {680, -170, 0}, {680, -170, 680}, {0, -170, 680}}, 2, true},
+  };
+}
+
+// A rail node: position, then its flags word (the rail kind) and an end word.
+inline trigw::Node RailNode(std::array<int32_t, 3> position, int16_t kind, std::vector<uint16_t> links) {
+  trigw::Node n = trigw::Point(10, position, links);
+  n.extra = {uint8_t(kind), uint8_t(uint16_t(kind) >> 8), 0xFF, 0xFF};
+  return n;
+}
+
+// The theme's trigger file "SkEd%d_T": each chain starts with a rail node linked to the next
+// point and to a trick object whose checksum names the piece model.
+inline trigw::File RailFile(int theme, const std::vector<Rail>& rails) {
+  trigw::File f;
+  f.nodes.push_back(trigw::Restart("HO_1P", {0, 0, 0}));
+  for (const Rail& r : rails) {
+    const uint16_t trickOb = uint16_t(f.nodes.size());
+    trigw::Node t;
+    t.type = 12;
+    t.checksum = int32_t(ModelChecksum(theme, r.piece));
+    f.nodes.push_back(t);
+    const uint16_t first = uint16_t(f.nodes.size());
+    const size_t n = r.points.size();
+    for (size_t i = 0; i < n; i++) {
+      std::vector<uint16_t> links;
+      if (i + 1 < n) links.push_back(uint16_t(first + i + 1));
+      else if (r.loop) links.push_back(first);
+      if (i == 0) links.push_back(trickOb);
+      f.nodes.push_back(RailNode(r.points[i], r.kind, links));
+    }
+  }
+  return f;
+}
+
+inline trigw::File RailFile(int theme) { return RailFile(theme, ThemeRails()); }
 
 }  // namespace parktheme

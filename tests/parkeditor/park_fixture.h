@@ -27,6 +27,7 @@ inline const std::vector<uint8_t>& ParkThemePack() {
       std::string base = "SkEd" + std::to_string(theme + 1);
       files.push_back({"data/", base + ".psx", psxw::Build(parktheme::ThemeFile(theme)), RESCOMP_NONE});
       files.push_back({"data/", base + "_L.psx", psxw::Build(parktheme::LightsFile(theme)), RESCOMP_NONE});
+      files.push_back({"data/", base + "_T.trg", trigw::Build(parktheme::RailFile(theme)), RESCOMP_NONE});
       for (int size = 0; size < PARK_GRID_SIZES; size++)
         files.push_back({"data/", base + "_W" + std::to_string(size + 1) + ".psx",
                          psxw::Build(parktheme::WallsFile(theme, ParkGridSizes[size].width, ParkGridSizes[size].depth)),
