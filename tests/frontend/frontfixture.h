@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Pc/d3dfunc.h"
+#include "Pc/d3dpoly.h"
 #include "Pc/display.h"
 #include "Pc/pcinput.h"
 #include "core/fileio.h"
@@ -67,6 +68,7 @@ class FrontTest : public ::testing::Test {
     FontTools_ClearSlots();
     memset(FontSlotNames, 0, sizeof(FontSlotNames));
     Db_Init(0, 0, 1);
+    D3dpoly_Init();  // frames shown by screen loops draw their tables
     Db_BeginFrame();
     qvtest::WriteBytes("Demo.pkr", qvtest::BuildPackImage({{"data/", "INGAME1.FNT", MenuFontFile()},
                                                            {"data/", "MAINF.FNT", MenuFontFile()},
