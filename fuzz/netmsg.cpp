@@ -38,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NETGAME_SetupPlayer(sSkaters[0]);
   NETGAME_SetupPlayer(sSkaters[1]);
   NETGAME_DispatchMessage(2, data + 1, int(size - 1));
+  // The run's end would wait for a peer that is not there.
+  if (GNetRemoteSkater) GNetRemoteSkater->mEndOfRunTime = 0x7FFFFFFF;
   NETGAME_UpdateRemoteSkater(GNetRemoteSkater);
   return 0;
 }

@@ -630,3 +630,32 @@ TEST(NetGameLoopback, HostSeesThePeerAndExchangesStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NetGameTest, AtMostFourCarsOfTheLevelAreSynchronised) {
+  // Five objects of the car kinds and one of another kind.
+  std::vector<CGameObject*> objects;
+  for (int kind : {213, 100, 219, 215, 216, 213}) {
+    CGameObject* o = new CGameObject;
+    o->mKind = uint16_t(kind);
+    if (!objects.empty()) objects.back()->mNext = o;
+    objects.push_back(o);
+  }
+  BaddyList = objects[0];
+  NetGameActive = 0;  // no poll: these stand-ins are no real cars to send
+  NETGAME_InitLevel();
+  EXPECT_EQ(GNetCarCount, 4);
+  EXPECT_EQ(GNetCars[0], objects[0]);
+  EXPECT_EQ(GNetCars[1], objects[2]);
+  EXPECT_EQ(GNetCars[3], objects[4]);
+  EXPECT_NE(Log().find("NetGame: 4 Cars\n"), std::string::npos);
+  GNetCarCount = 0;
+  BaddyList = nullptr;
+  for (CGameObject* o : objects) {
+    o->mNext = nullptr;
+    delete o;
+  }
+}
+
+}  // namespace
