@@ -286,6 +286,12 @@ void PollAndPump(int ticks) {
   } while (Now() < end && NetGameActive);
 }
 
+// Who is It, as the flag word tells the peer.
+void SendP1It(bool p1It) {
+  if (p1It) GNetSendFlags |= NETFLAG_P1_IT;
+  else GNetSendFlags &= ~NETFLAG_P1_IT;
+}
+
 bool EscapeHeld() { return PcInput_IsKeyDown(kEscapeKey) != 0; }
 
 void ClearConnection() {
@@ -487,8 +493,7 @@ void NETGAME_NoteTagged(CRuvak* newIt, CRuvak*, int newTag) {
   if (!NetGameActive || GGameType != kGameTag) return;
   if (newTag) GNetSendFlags |= NETFLAG_TAGGED;
   const bool p1It = newIt && newIt->mPlayer == 0;
-  if (p1It) GNetSendFlags |= NETFLAG_P1_IT;
-  else GNetSendFlags &= ~NETFLAG_P1_IT;
+  SendP1It(p1It);
   Log_Printf("%d Tagged %d\n", p1It ? 2 : 1, p1It ? 1 : 2);
 }
 
@@ -551,8 +556,7 @@ void NETGAME_UpdateTag() {
     const bool p1It = (GNetPeer.flags & NETFLAG_P1_IT) != 0;
     GTagIt = GSkaters[p1It ? 0 : 1];
     GTagRunner = GSkaters[p1It ? 1 : 0];
-    if (p1It) GNetSendFlags |= NETFLAG_P1_IT;
-    else GNetSendFlags &= ~NETFLAG_P1_IT;
+    SendP1It(p1It);
     Log_Printf("%d Tagged %d  (remote)\n", p1It ? 2 : 1, p1It ? 1 : 2);
     if (GTagIt && GTagIt == GNetLocalSkater) StartBail(GTagIt, 0, 0);
   }

@@ -9,6 +9,11 @@ int Refuse(const char* what, int type, int size) {
   Log_Printf("Net message refused: %s (type %d, %d bytes)\n", what, type, size);
   return -1;
 }
+// A message whose type fixes its size.
+int Exactly(int type, int size, int expected) {
+  if (size != expected) return Refuse(size < expected ? "short" : "long", type, size);
+  return type;
+}
 }  // namespace
 
 int NETMSG_Check(const void* data, int size) {
@@ -28,21 +33,16 @@ int NETMSG_Check(const void* data, int size) {
       int32_t cars;
       memcpy(&cars, bytes + offsetof(SNetSkaterState, carCount), 4);
       if (cars < 0 || cars > NET_MAX_CARS) return Refuse("bad car count", type, size);
-      if (size != NET_SKATER_STATE_BASE + 28 * cars) return Refuse(size < NET_SKATER_STATE_BASE + 28 * cars ? "short" : "long", type, size);
-      return type;
+      return Exactly(type, size, NET_SKATER_STATE_BASE + 28 * cars);
     }
     case NETMSG_STATUS:
-      if (size != int(sizeof(SNetStatus))) return Refuse(size < int(sizeof(SNetStatus)) ? "short" : "long", type, size);
-      return type;
+      return Exactly(type, size, int(sizeof(SNetStatus)));
     case NETMSG_END_CODE:
-      if (size != int(sizeof(SNetEndCode))) return Refuse(size < int(sizeof(SNetEndCode)) ? "short" : "long", type, size);
-      return type;
+      return Exactly(type, size, int(sizeof(SNetEndCode)));
     case NETMSG_CUSTOM_PARK:
-      if (size != NET_CUSTOM_PARK_SIZE) return Refuse(size < NET_CUSTOM_PARK_SIZE ? "short" : "long", type, size);
-      return type;
+      return Exactly(type, size, NET_CUSTOM_PARK_SIZE);
     case NETMSG_CUSTOM_SKATER:
-      if (size != NET_CUSTOM_SKATER_SIZE) return Refuse(size < NET_CUSTOM_SKATER_SIZE ? "short" : "long", type, size);
-      return type;
+      return Exactly(type, size, NET_CUSTOM_SKATER_SIZE);
     default:
       return type;
   }
