@@ -346,7 +346,10 @@ void LoadScreen_WaitForStart() {
     QV_SERVICE(NETMENU_InitSummary);
     Mouse_LoadCursors();
     LoadStartClicked = 0;
+    GameRun_NewLoop();
     for (;;) {
+      GameRun_FrameStep();
+      WINMAIN_PumpMessages();
       BeginFrame();
       QV_SERVICE(NETMENU_UpdateSummary);
       if (LoadScreenButton) LoadScreenButton->Draw(256 - LoadScreenButton->width / 2, 213, 0);
@@ -380,6 +383,8 @@ void LoadScreen_WaitForStart() {
         break;
       }
       if (LoadStartClicked) break;
+      // A whole-program run with a frame limit starts the level as if start were pressed.
+      if (GameRun_FrameLimitReached()) break;
       QV_SERVICE(NETGAME_Poll);
       Pads[0].buttons[PAD_CROSS].pressed = 0;
     }
