@@ -34,18 +34,6 @@ const char* LoadScreenPictureName = "";
 // The park editor sets it for a test play; until the editor is linked no test play runs.
 __attribute__((weak)) uint8_t TestPlayFromEditor;
 
-// The level loader's back-out poll; this stands in until the loader provides it.
-__attribute__((weak)) int Front_PollLoadAbort() {
-  Pad_Update();
-  if (Pads[0].buttons[PAD_TRIANGLE].pressed || Front_CheckSoftReset()) {
-    Front_ClearSoftReset();
-    Pads[0].buttons[PAD_TRIANGLE].pressed = 0;
-    GLoadAborted = 1;
-    return 1;
-  }
-  return GLoadAborted;
-}
-
 const char* const LoadTextTestPlay[] = {"- Test Play -",
                                         " ",
                                         "Layout Tips:",
