@@ -337,7 +337,12 @@ void Front_Update() {
         UpdateSoundScreen(in);
         break;
       default:
-        QV_SERVICE(Front_UpdateOtherMode, in);
+        // Until the screens of the other modes are built, any of them gives way to play on
+        // accept or back.
+        if (Front_UpdateOtherMode)
+          Front_UpdateOtherMode(in);
+        else if (in.accept || in.back)
+          resume = true;
         break;
     }
   }

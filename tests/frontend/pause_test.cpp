@@ -247,4 +247,14 @@ TEST_F(PauseTest, FrameInputMakesStartAcceptAndAcceptWinOverBack) {
   Front_SetMode(__LINE__, 0);
 }
 
+TEST_F(PauseTest, AModeWithNoScreenYetGivesWayToPlayOnAccept) {
+  Front_SetMode(__LINE__, 51);
+  Frame();
+  EXPECT_EQ(GFrontMode, 51);
+  Frame(0, PAD_CROSS);
+  EXPECT_EQ(GFrontMode, 0);
+  Frame(0, PAD_START);
+  EXPECT_EQ(GFrontMode, 1);
+}
+
 }  // namespace
