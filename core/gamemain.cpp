@@ -516,6 +516,7 @@ void ReadInput() {
   if (swap) std::swap(Pads[0].buttons, Pads[1].buttons);
   if (BlockPad1) Pad_ClearPad(0);
   if (BlockPad2) Pad_ClearPad(1);
+  if (HorsePad2Blocked && GGameType == kGameTypeHorse) Pad_ClearPad(1);
 }
 
 void UpdateFrame() {

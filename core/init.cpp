@@ -112,12 +112,7 @@ void Init_Cleanup(int type) {
         custom = nullptr;
       }
     }
-    if (GHudPictures[0]) {
-      for (void*& picture : GHudPictures) {
-        if (picture) Mem_Free(picture);
-        picture = nullptr;
-      }
-    }
+    Front_FreeHudImages();
     Spool_ClearAllRegions();
     // The spooler's sequence list goes with the regions that hold the sequence chunks.
     Trig_UnloadFile();

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "frontend/loadgame.h"
+
 // Non-zero while the in-game front end holds play. The timer thread reads it, so it is
 // an atomic (read and written whole).
 extern std::atomic<int32_t> GamePaused;
@@ -10,10 +12,6 @@ extern std::atomic<int32_t> GamePaused;
 // Clears both display buffers to black and ends any screen flash.
 void Front_BlankScreen();
 
-// The in-game front-end mode: 0 idle, 42 end-level menu, 43 HORSE letters, 51 time select.
-extern int GFrontMode;
-// The next-state word: 4 after a cancelled load in attract mode, else 1.
-extern int GFrontNextState;
 // Set while the game runs the attract-mode demos.
 extern uint8_t GAttractMode;
 // HORSE: the end flag, the single-pad flag and the player whose turn it is (0 or 1).
@@ -31,7 +29,6 @@ extern int GInGameMenuFlag;
 
 void Front_InitMenus();
 void Front_DeleteMenus();
-void Front_Reset();
 // The in-game front end's frame: the pause and end-of-run state machine. It sets GamePaused,
 // GLevelState (7 restart in place, 8 leave) and the pad blocks.
 void Front_Update();

@@ -34,18 +34,6 @@ const char* LoadScreenPictureName = "";
 // The park editor sets it for a test play; until the editor is linked no test play runs.
 __attribute__((weak)) uint8_t TestPlayFromEditor;
 
-// The level loader's back-out poll; this stands in until the loader provides it.
-__attribute__((weak)) int Front_PollLoadAbort() {
-  Pad_Update();
-  if (Pads[0].buttons[PAD_TRIANGLE].pressed || Front_CheckSoftReset()) {
-    Front_ClearSoftReset();
-    Pads[0].buttons[PAD_TRIANGLE].pressed = 0;
-    GLoadAborted = 1;
-    return 1;
-  }
-  return GLoadAborted;
-}
-
 const char* const LoadTextTestPlay[] = {"- Test Play -",
                                         " ",
                                         "Layout Tips:",
@@ -346,7 +334,10 @@ void LoadScreen_WaitForStart() {
     QV_SERVICE(NETMENU_InitSummary);
     Mouse_LoadCursors();
     LoadStartClicked = 0;
+    GameRun_NewLoop();
     for (;;) {
+      GameRun_FrameStep();
+      WINMAIN_PumpMessages();
       BeginFrame();
       QV_SERVICE(NETMENU_UpdateSummary);
       if (LoadScreenButton) LoadScreenButton->Draw(256 - LoadScreenButton->width / 2, 213, 0);
@@ -380,6 +371,8 @@ void LoadScreen_WaitForStart() {
         break;
       }
       if (LoadStartClicked) break;
+      // A whole-program run with a frame limit starts the level as if start were pressed.
+      if (GameRun_FrameLimitReached()) break;
       QV_SERVICE(NETGAME_Poll);
       Pads[0].buttons[PAD_CROSS].pressed = 0;
     }

@@ -288,7 +288,8 @@ TEST_F(EndScreen, HoverBarPictureMatchesTheReviewedOne) {
   qvtest::ExpectNearGolden(golden, dir.file("endscreen.bmp"), 256, 120);
 }
 
-// The whole program on the sample data set with no frame limit: start (Esc) leaves the level,
+// The whole program on the sample data set with no frame limit: start (Esc) pauses, up picks
+// "End Run" and Enter ends the run, which leaves the level;
 // the shell shows the closing screen on the way out, and only Q, pressed later in the input
 // script, lets the program end.
 TEST(EndScreenWholeProgram, QuittingShowsTheClosingScreenUntilQ) {
@@ -300,7 +301,10 @@ TEST(EndScreenWholeProgram, QuittingShowsTheClosingScreenUntilQ) {
     fs::copy(play / folder, fs::path(dir.path()) / folder, fs::copy_options::recursive);
   fs::copy_file(fs::path(QV_SOURCE_DIR) / "data" / "QV2_OPT.CFG", fs::path(dir.path()) / "QV2_OPT.CFG");
   // Keyboard reads count frames: the level reads once a frame, and so does the closing screen.
-  qvtest::WriteFile(dir.file("input.txt"), "40 key 1 down\n41 key 1 up\n100 key 16 down\n101 key 16 up\n");
+  // Enter starts the level from the loading screen.
+  qvtest::WriteFile(dir.file("input.txt"),
+                    "8 key 28 down\n10 key 28 up\n40 key 1 down\n41 key 1 up\n50 key 200 down\n51 key 200 up\n"
+                    "60 key 28 down\n61 key 28 up\n120 key 16 down\n121 key 16 up\n");
   pid_t child =
       qvtest::StartProgram(QV_BINARY_DIR "/quarvel", {{"QUARVEL_FRAMETICKS", "2"}, {"QUARVEL_INPUT", "input.txt"}});
   ASSERT_GE(child, 0);

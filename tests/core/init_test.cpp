@@ -8,6 +8,7 @@
 #include "core/util.h"
 #include "createskater/create.h"
 #include "frontend/loadgame.h"
+#include "render/image.h"
 #include "objects/gameobject.h"
 #include "objects/trigger.h"
 #include "skater/video.h"
@@ -68,15 +69,16 @@ TEST_F(InitTest, WithoutProtectedObjectsTheTeardownLeavesNoObjectAndNoPoolBlock)
   Populate(false);
   GPlayerCustomSkaters[0] = new CCustomSkater;
   GPlayerCustomSkaters[1] = new CCustomSkater;
-  for (void*& picture : GHudPictures) picture = Mem_Alloc(64, 0, 1, nullptr);
+  struct Picture : CBmpImage {};  // a picture with no texture
+  PausedImage = new Picture;
   Video_AllocStreams();
   // A soft cleanup keeps what the level loaded.
   Init_Cleanup(CLEANUP_SOFT);
-  EXPECT_NE(GHudPictures[0], nullptr);
+  EXPECT_NE(PausedImage, nullptr);
   EXPECT_NE(GPlayerCustomSkaters[0], nullptr);
   EXPECT_NE(GVInfo[0].pBlockStart, nullptr);
   Init_Cleanup(CLEANUP_HARD);
-  EXPECT_EQ(GHudPictures[2], nullptr);
+  EXPECT_EQ(PausedImage, nullptr);
   EXPECT_EQ(GPlayerCustomSkaters[1], nullptr);
   EXPECT_EQ(GVInfo[0].pBlockStart, nullptr);
   EXPECT_EQ(ObjectList_Count(MechList) + ObjectList_Count(CameraList) + ObjectList_Count(SuspendedList), 0);
