@@ -148,8 +148,18 @@ void Front_LoadPlayerModel(int player, int lowDetail) {
   const int row = RosterRow(player);
   if (GSkaterProfiles[row].flags & kRosterCustom) {
     const int index = Get_Custom_Index(row);
-    QV_SERVICE(Create_LoadBaseModel, index, lowDetail);
-    CCustomSkater* custom = Create_BuildSkater ? Create_BuildSkater(index, 0, nullptr, nullptr, lowDetail) : nullptr;
+    // A temporary manager loads the base model; a data set without it builds no skater.
+    const char* base = lowDetail ? "jl7def_L.psx" : "jl7def.psx";
+    CCustomSkater* custom = nullptr;
+    if (FileIO_Exists(base)) {
+      {
+        CCustomManager manager;
+        manager.LoadBaseModel(index, lowDetail);
+      }
+      custom = Create_BuildSkater(index, 0, nullptr, nullptr, lowDetail);
+    } else {
+      Log_Printf("\t%s not found, not loaded\n", base);
+    }
     GPlayerCustomSkaters[player] = custom;
     PlayerModelRegion[player] = custom ? custom->GetRegion() : -1;
     return;

@@ -62,11 +62,6 @@ bool Front_ReplayActive();
 void Front_FreeHudImages();
 
 // Services of modules not in the build yet (weak: the owner's definition replaces them).
-// Loads the base model "jl7def<index>" of a custom slot.
-__attribute__((weak)) void Create_LoadBaseModel(int index, int lowDetail);
-// Builds a custom skater from slot index's record; null when none could be built.
-__attribute__((weak)) CCustomSkater* Create_BuildSkater(int slot, int useSpooler, void* textureBuffer,
-                                                        CTextureSetDatabase* database, int lowDetail);
 // Adds the animations the loaded replay streams use to the extra-animation list.
 __attribute__((weak)) void Video_ScanAnims();
 // Network option negotiation before a network level.
