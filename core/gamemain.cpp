@@ -450,36 +450,6 @@ int LoadDemo() {
   return 0;
 }
 
-void Video_Startup() {
-  if (GVideoLoaded) {
-    for (CRuvak* s : GSkaters) {
-      if (!s) continue;
-      if (GReplayActive) {
-        Video_Start(s, 2, 1, GVideoRestart.frameCount);
-        Video_SkipToHighlight();
-      } else {
-        Video_Start(s, 2, 1, 0x7FFFFFFF);
-      }
-    }
-    if (!GReplayActive) GVideoLoaded = 0;
-    GState = 0;
-    Fade_Reset();
-    for (CRuvak* s : GSkaters)
-      if (s) {
-        s->mEndOfRunTime = GameVblanks + 216030;
-      }
-    return;
-  }
-  QASSERT(GSkaters[0], "No skaters when starting replay in Video_Startup()");
-  if (GSkaters[0] && GSkaters[0]->mCamera && GSkaters[0]->mCamera->InHeatIntro()) return;
-  for (int i = 0; i < 2; i++) {
-    CRuvak* s = GSkaters[i];
-    if (!s) continue;
-    Video_Start(s, 1, 1, 0x7FFFFFFF);
-    QASSERT(GVInfo[i].pBlockStart, "No block for video info");
-  }
-}
-
 int SetupLevelMM() {
   if (GVideoLoaded) {
     GLevelGoalsDone = GVideoRestart.goalsDone;
