@@ -101,7 +101,8 @@ bool MMU_SaveReplayToDisk(const char* fileName) {
     Video_WriteHeader(&h2, 1);
     memcpy(two, &h2, sizeof h2);
   }
-  PCinit();
+  // The host-file layer was started with the program; starting it again here would close the
+  // open files and reload the data pack.
   const int handle = PCcreate(fileName);
   if (handle < 0) {
     Log_Printf("Could not create %s\n", fileName);
