@@ -259,6 +259,34 @@ TEST_F(ReplayPlayTest, AnyButtonEndsTheDemoAsCross) {
   GAttractMode = 0;
 }
 
+TEST_F(ReplayPlayTest, ASavedReplayKeepsTheFramesThatFitWhole) {
+  Video_Start(s, 1, 1, INT_MAX);
+  // Wide moves fill the block long before the run ends.
+  for (int i = 0; GVInfo[0].VMode == 1 && i < 100000; i++) {
+    s->mPos[0] = ((i * 7919) % 60000) << 12;
+    s->mPos[2] = ((i * 104729) % 50000) << 12;
+    GameVblanks += 2;
+    Video_RecordTick(s);
+  }
+  Video_Stop(s);
+  const int all = GVInfo[0].frameCount;
+  const int kept = Video_FramesWithin(&GVInfo[0], REPLAY_BUFFER_SIZE);
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, all);
+  // The saved part plays every kept frame without reading past its end.
+  std::vector<uint8_t> saved(GVInfo[0].pBlockStart, GVInfo[0].pBlockStart + REPLAY_BUFFER_SIZE);
+  SVideoHeader h{};
+  Video_WriteHeader(&h, 0);
+  h.frameCount = kept;
+  memcpy(saved.data(), &h, sizeof h);
+  ASSERT_TRUE(Video_AttachLoadedBlock(0, saved.data(), saved.size()));
+  Video_Start(s, 2, 1, INT_MAX);
+  for (int i = 0; i < kept; i++) Video_PlayFrame(s, -1);
+  EXPECT_EQ(GVInfo[0].overrun, 0);
+  EXPECT_EQ(X(), ((kept - 1) * 7919) % 60000);
+  Video_FreeStreams();
+}
+
 class LoadedReplayTest : public ReplayPlayTest {
  protected:
   void SetUp() override {
