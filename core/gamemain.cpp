@@ -416,18 +416,7 @@ int LoadDemo() {
   }
   SVideoHeader header;
   memcpy(&header, ReplayBuffers[0], sizeof(header));
-  GVideoRestart.numSkaters = header.numSkaters;
-  for (int i = 0; i < 2; i++) {
-    GVideoRestart.skater[i] = header.skater[i];
-    GVideoRestart.costume[i] = header.costume[i];
-  }
-  GVideoRestart.level = header.level;
-  GVideoRestart.gameType = header.gameType;
-  GVideoRestart.highlight = 0;
-  GVideoRestart.frameCount = header.frameCount;
-  GVideoRestart.levelWords[0] = header.levelWords[0];
-  GVideoRestart.levelWords[1] = header.levelWords[1];
-  GVideoRestart.goalsDone = header.goalsDone;
+  Video_RestartFromHeader(header);
   if (header.numSkaters != 1 && header.numSkaters != 2) {
     // The count comes from the file and picks the players' streams: any other count is
     // refused as a failed load.

@@ -70,15 +70,7 @@ int Card_LoadReplayFromCD(const char* fileName) {
     Log_Printf("Replay file %s refused: %d skaters\n", fileName, h.numSkaters);
     return 0;
   }
-  GVideoRestart.numSkaters = h.numSkaters;
-  for (int i = 0; i < 2; i++) {
-    GVideoRestart.skater[i] = h.skater[i];
-    GVideoRestart.costume[i] = h.costume[i];
-  }
-  GVideoRestart.level = h.level;
-  GVideoRestart.gameType = h.gameType;
-  GVideoRestart.frameCount = h.frameCount;
-  memcpy(GVideoRestart.highlights, h.highlights, sizeof h.highlights);
+  Video_RestartFromHeader(h);
   return h.numSkaters;
 }
 

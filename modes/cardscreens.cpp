@@ -729,17 +729,7 @@ int MMU_FreeIngameScreen(int result) {
         // The count picks the streams a later load reads: a header without one is not taken.
         Log_Printf("Replay header refused: %d skaters\n", h.numSkaters);
       } else {
-        GVideoRestart.numSkaters = h.numSkaters;
-        GVideoRestart.skater[0] = h.skater[0];
-        GVideoRestart.costume[0] = h.costume[0];
-        GVideoRestart.skater[1] = h.skater[1];
-        GVideoRestart.costume[1] = h.costume[1];
-        memcpy(GVideoRestart.customInfo[0], gReplayLoadBuffer + 128, 256);
-        memcpy(GVideoRestart.customInfo[1], gReplayLoadBuffer + 384, 256);
-        GVideoRestart.level = h.level;
-        GVideoRestart.gameType = h.gameType;
-        GVideoRestart.frameCount = h.frameCount;
-        memcpy(GVideoRestart.highlights, h.highlights, sizeof h.highlights);
+        Video_RestartFromHeader(h);
         Log_Printf("%d: In MMU_FreeIngameScreen\n", result);
         Log_Printf("GVideoRestart.NumSkaters = %d\n", GVideoRestart.numSkaters);
         Log_Printf("GVideoRestart.Skater = %d\n", GVideoRestart.skater[0]);

@@ -69,23 +69,28 @@ bool SparkAnim(int anim) {
 
 uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-// Copies what the restart record keeps of a loaded header.
-void TakeHeader(int player, const uint8_t* block) {
-  SVideoHeader h;
-  memcpy(&h, block, sizeof h);
-  if (player == 0) {
-    GVideoRestart.level = h.level;
-    GVideoRestart.gameType = h.gameType;
-    GVideoRestart.frameCount = h.frameCount;
-    memcpy(GVideoRestart.highlights, h.highlights, sizeof h.highlights);
-    GVideoRestart.levelWords[0] = h.levelWords[0];
-    GVideoRestart.levelWords[1] = h.levelWords[1];
-    GVideoRestart.goalsDone = h.goalsDone;
-    GVideoRestart.progress = h.progress;
-  }
-}
-
 }  // namespace
+
+void Video_RestartFromHeader(const SVideoHeader& h) {
+  GVideoRestart.numSkaters = h.numSkaters;
+  for (int i = 0; i < 2; i++) {
+    GVideoRestart.skater[i] = h.skater[i];
+    GVideoRestart.costume[i] = h.costume[i];
+  }
+  GVideoRestart.level = h.level;
+  GVideoRestart.gameType = h.gameType;
+  GVideoRestart.highlight = 0;
+  GVideoRestart.frameCount = h.frameCount;
+  memcpy(GVideoRestart.highlights, h.highlights, sizeof h.highlights);
+  GVideoRestart.levelWords[0] = h.levelWords[0];
+  GVideoRestart.levelWords[1] = h.levelWords[1];
+  GVideoRestart.goalsDone = h.goalsDone;
+  GVideoRestart.progress = h.progress;
+  // The custom-skater records sit in 256-byte slots from byte 128.
+  static_assert(offsetof(SVideoHeader, custom1) - offsetof(SVideoHeader, custom0) == 256);
+  memcpy(GVideoRestart.customInfo[0], reinterpret_cast<const uint8_t*>(&h) + offsetof(SVideoHeader, custom0), 256);
+  memcpy(GVideoRestart.customInfo[1], reinterpret_cast<const uint8_t*>(&h) + offsetof(SVideoHeader, custom1), 256);
+}
 
 // ---- Starting and stopping ----
 
@@ -387,13 +392,15 @@ void Video_LoadReplay() {
     ok = Read16(block + offsetof(SVideoHeader, numSkaters)) == static_cast<uint16_t>(count) || i == 1;
     if (!ok) Log_Printf("Replay %s refused: its header does not hold %d skaters\n", name, count);
     ok = ok && Video_AttachLoadedBlock(i, block, REPLAY_BUFFER_SIZE);
-    if (ok) TakeHeader(i, block);
   }
   if (!ok) {
     QASSERT(0, "Could not load video");
     GLevelState = 9;
     return;
   }
+  SVideoHeader h;
+  memcpy(&h, one, sizeof h);
+  Video_RestartFromHeader(h);
   GVideoRestart.numSkaters = static_cast<int16_t>(-count);
   GVideoLoaded = 1;
   GReplayRequest = -1;

@@ -28,6 +28,8 @@ struct SVideoRestart {
 };
 
 extern SVideoRestart GVideoRestart;
+// Takes what the restart record keeps from a replay header (the skater count as it stands).
+void Video_RestartFromHeader(const SVideoHeader& header);
 // The two replay buffers a saved replay or demo is loaded into.
 extern uint8_t ReplayBuffers[2][REPLAY_BUFFER_SIZE];
 // Set while a loaded replay waits to be played.
