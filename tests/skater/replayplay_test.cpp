@@ -205,6 +205,39 @@ TEST_F(ReplayPlayTest, HighlightPlaybackSkipsBetweenHighlightsAndEnds) {
   EXPECT_EQ(GVideoFastForward, 0);
 }
 
+TEST_F(ReplayPlayTest, TwoSkatersMoveToTheNextHighlightTogether) {
+  GNumPlayers = 2;
+  Video_AllocStreams();
+  CRuvak* b = Make(1);
+  Video_Start(s, 1, 1, INT_MAX);
+  Video_Start(b, 1, 1, INT_MAX);
+  for (int i = 0; i < 200; i++) {
+    s->mPos[0] = i << 12;
+    b->mPos[0] = (1000 + i) << 12;
+    GameVblanks += 2;
+    Video_RecordFrame(s);
+    Video_RecordFrame(b);
+  }
+  Video_Stop(s);
+  Video_Stop(b);
+  GVInfo[0].highlights[0] = SHighlight{20, 24, 100};
+  GVInfo[0].highlights[1] = SHighlight{60, 62, 50};
+  GVInfo[1].highlights[1] = SHighlight{150, 190, 80};  // player 2's own list is not followed
+  GReplayRequest = 1;
+  Video_Startup();
+  for (int i = 0; i < 6; i++) {
+    Video_PlaybackFrame(s);
+    Video_PlaybackFrame(b);
+  }
+  EXPECT_EQ(GReplayRequest, 2);  // one step for both skaters
+  EXPECT_EQ(GVInfo[1].framesToPlay, 3);
+  Video_PlaybackFrame(s);
+  Video_PlaybackFrame(b);
+  EXPECT_EQ(X() + 1000, b->mPos[0] >> 12);  // still in step
+  delete b;
+  GSkaters[1] = nullptr;
+}
+
 TEST_F(ReplayPlayTest, TheContestScreensLoopTheRun) {
   RecordRun(10);
   Video_Start(s, 2, 1, INT_MAX);
