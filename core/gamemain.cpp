@@ -416,18 +416,7 @@ int LoadDemo() {
   }
   SVideoHeader header;
   memcpy(&header, ReplayBuffers[0], sizeof(header));
-  GVideoRestart.numSkaters = header.numSkaters;
-  for (int i = 0; i < 2; i++) {
-    GVideoRestart.skater[i] = header.skater[i];
-    GVideoRestart.costume[i] = header.costume[i];
-  }
-  GVideoRestart.level = header.level;
-  GVideoRestart.gameType = header.gameType;
-  GVideoRestart.highlight = 0;
-  GVideoRestart.frameCount = header.frameCount;
-  GVideoRestart.levelWords[0] = header.levelWords[0];
-  GVideoRestart.levelWords[1] = header.levelWords[1];
-  GVideoRestart.goalsDone = header.goalsDone;
+  Video_RestartFromHeader(header);
   if (header.numSkaters != 1 && header.numSkaters != 2) {
     // The count comes from the file and picks the players' streams: any other count is
     // refused as a failed load.
@@ -448,36 +437,6 @@ int LoadDemo() {
   GVideoLoaded = 1;
   GVideoRestart.numSkaters = static_cast<int16_t>(-header.numSkaters);
   return 0;
-}
-
-void Video_Startup() {
-  if (GVideoLoaded) {
-    for (CRuvak* s : GSkaters) {
-      if (!s) continue;
-      if (GReplayActive) {
-        Video_Start(s, 2, 1, GVideoRestart.frameCount);
-        Video_SkipToHighlight();
-      } else {
-        Video_Start(s, 2, 1, 0x7FFFFFFF);
-      }
-    }
-    if (!GReplayActive) GVideoLoaded = 0;
-    GState = 0;
-    Fade_Reset();
-    for (CRuvak* s : GSkaters)
-      if (s) {
-        s->mEndOfRunTime = GameVblanks + 216030;
-      }
-    return;
-  }
-  QASSERT(GSkaters[0], "No skaters when starting replay in Video_Startup()");
-  if (GSkaters[0] && GSkaters[0]->mCamera && GSkaters[0]->mCamera->InHeatIntro()) return;
-  for (int i = 0; i < 2; i++) {
-    CRuvak* s = GSkaters[i];
-    if (!s) continue;
-    Video_Start(s, 1, 1, 0x7FFFFFFF);
-    QASSERT(GVInfo[i].pBlockStart, "No block for video info");
-  }
 }
 
 int SetupLevelMM() {

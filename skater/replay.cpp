@@ -679,6 +679,21 @@ int Video_ScanFrame(VInfo* v) {
   return f.animChanged ? f.anim : -1;
 }
 
+int Video_FramesWithin(const VInfo* v, int bytes) {
+  if (!v || !v->pBlockStart || !v->pStreamStart) return 0;
+  VInfo copy = *v;
+  uint8_t* end = v->pBlockStart + bytes;
+  if (!copy.pStreamEnd || end < copy.pStreamEnd) copy.pStreamEnd = end;
+  Video_RewindForReading(&copy);
+  int frames = 0;
+  for (; frames < v->frameCount; frames++) {
+    SFrame f;
+    DecodeFrame(&copy, &f);
+    if (copy.overrun) break;  // this frame runs past the end
+  }
+  return frames;
+}
+
 // ---- Events ----
 
 void Video_RecordSplat(CRuvak* s, int bodyPart) {

@@ -123,6 +123,9 @@ void Video_MatrixToEuler(const SMatrix& m, int16_t out[3]);
 
 void Video_RecordFrame(CRuvak* skater);
 void Video_PlayFrame(CRuvak* skater, int mode);
+// How many of the stream's frames lie whole within the first bytes of its block (what a saved
+// replay of that many bytes can play).
+int Video_FramesWithin(const VInfo* v, int bytes);
 // Reads one frame without applying it: the animation id when it changes, else -1.
 int Video_ScanFrame(VInfo* v);
 

@@ -233,7 +233,7 @@ void CRuvak::AI() {
       Video_RecordTick(this);
       UndoDisplayRotation(this);
     } else {
-      Video_PlayFrame(this, 1);
+      Video_PlaybackFrame(this);
       pCurrentSkater = nullptr;
       return;
     }
