@@ -337,14 +337,26 @@ bool SkaterSpool_ModelSetup(SSkaterSpooler& s, int region, int row) {
   QASSERT(model != nullptr, "No model file");
   if (!model) return false;
   SRegion& r = Regions[region];
+  // The animation and hierarchy chunks are the animation region's; they outlive each copy.
+  uint8_t* const anims = r.animTable;
+  uint8_t* const hierarchy = r.hierarchy;
+  const uint8_t hasAnims = r.hasAnims;
   if (r.image) {
-    DecrementTextureUsage(region);
+    if (r.state == REGION_USABLE) DecrementTextureUsage(region);
     Spool_FreeUnusedTextures();
     Pal_FreeUnused();
     PsxStub_Sync();
     Mem_Free(r.image);
     r.image = nullptr;
     QASSERT(r.image == nullptr, "Possible memory leak");
+    // Nothing of the old image may be used again: the record is as a new region's.
+    char name[sizeof r.name];
+    memcpy(name, r.name, sizeof name);
+    const uint8_t heap = r.heap;
+    r = SRegion{};
+    memcpy(r.name, name, sizeof name);
+    r.heap = heap;
+    r.state = REGION_LOADING;
   }
   const int32_t bytes = Mem_GetAllocSize(model);
   auto* copy = static_cast<uint8_t*>(Mem_Alloc(bytes, 0, 0, nullptr));
@@ -356,7 +368,12 @@ bool SkaterSpool_ModelSetup(SSkaterSpooler& s, int region, int row) {
   r.image = copy;
   r.imageSize = 0;
   Spool_SetupRegion(region);
-  return true;
+  if (anims || hierarchy) {
+    r.animTable = anims;
+    r.hierarchy = hierarchy;
+    r.hasAnims = hasAnims;
+  }
+  return r.state == REGION_USABLE;
 }
 
 // ---- The view ----

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Pc/pack.h"
 #include "core/fileio.h"
 #include "core/spool.h"
 #include "core/spoolmanager.h"
@@ -139,4 +140,114 @@ TEST(SkaterIcons, RosterAndCustomRowsShowTheirStyleAndStance) {
   EXPECT_EQ(SkaterView_IconMask(custom), 0x01u | 0x04u | 0x20u);
   GCustomInfo[0] = saved;
 }
+// A model file too big for the view's spool buffer.
+psxw::File BigFile() {
+  psxw::File f = SkaterFile();
+  f.records[1].width = 256;
+  f.records[1].height = 300;
+  f.records[1].pixels.clear();
+  return f;
+}
+
+std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+class SkaterSpoolTest : public FrontTest {
+ protected:
+  void SetUp() override {
+    FrontTest::SetUp();
+    pSpoolTextureTable = &SpoolHeadlessTextureTable;
+    Spool_Reset();
+    std::vector<qvtest::PackFile> files = {
+        {"data/", "sk1.psx", psxw::Build(SkaterFile())},
+        {"data/", "sk1.psh", Text(psxw::PartsFile("SK1", {{"pelvis", "0"}, {"torso", "1"}}))},
+        {"data/", "sk1b.psx", psxw::Build(SkaterFile())},
+        {"data/", "sk1b.psh", Text(psxw::PartsFile("SK1B", {{"torso", "0"}}))},
+        {"data/", "sk2.psx", psxw::Build(BigFile())},
+        {"data/", "sk2.psh", Text(psxw::PartsFile("SK2", {{"torso", "0"}}))},
+    };
+    if (PKR_LoadedPath()) PKR_UnloadPack(PKR_LoadedPath());
+    qvtest::WriteBytes("Demo.pkr", qvtest::BuildPackImage(files));
+    FileIO_Init();
+    Spooler_Create();
+    GSkaterManager.SetCurrentSlot(0);
+    GSkaterManager.SetSkater(0, 0);
+    GSkaterManager.SetCostume(0, 0, 0);
+    spooler.view = nullptr;
+    SkaterSpool_Init(spooler);
+  }
+  void TearDown() override {
+    SkaterSpool_FreeAll(spooler);
+    Spooler_Destroy();
+    Spool_ClearAllRegions();
+    FrontTest::TearDown();
+  }
+  // Frame updates until the row is done; gives the frames taken, -1 when it never is.
+  int RunUntilDone(int row, int limit = 3000) {
+    for (int n = 1; n <= limit; n++) {
+      SkaterSpool_Update(spooler, 0);
+      if (spooler.done[row]) return n;
+    }
+    return -1;
+  }
+  SSkaterSpooler spooler{};
+};
+
+TEST_F(SkaterSpoolTest, TheShownSkaterLoadsFirstCompactedAndACostumeChangeReloadsIt) {
+  ASSERT_GT(RunUntilDone(0), 0);
+  ASSERT_NE(spooler.models[0], nullptr);
+  // Held compacted: only the colour chunk is left in the chunk list.
+  SPsxLayout l{};
+  ASSERT_TRUE(Spool_CheckImage(spooler.models[0], uint32_t(Mem_GetAllocSize(spooler.models[0])), &l, "sk1"));
+  int32_t tag;
+  memcpy(&tag, spooler.models[0] + l.chunkList, 4);
+  EXPECT_EQ(tag, CHUNK_RGBS);
+  // Row 1 comes next; its file is too big and is reported, not held.
+  ASSERT_GT(RunUntilDone(1), 0);
+  EXPECT_EQ(spooler.models[1], nullptr);
+  EXPECT_TRUE(Logged("sk2.PSX file was too big (contains animation?))")) << Log();
+
+  // The model goes into a display region, whose earlier image is replaced.
+  int region = Spool_NewRegion();
+  ASSERT_GE(region, 0);
+  snprintf(Regions[region].name, sizeof Regions[region].name, "skview");
+  ASSERT_TRUE(SkaterSpool_ModelSetup(spooler, region, 0));
+  EXPECT_EQ(Regions[region].state, REGION_USABLE);
+  ASSERT_TRUE(SkaterSpool_ModelSetup(spooler, region, 0));
+  EXPECT_EQ(Regions[region].state, REGION_USABLE);
+  EXPECT_EQ(Regions[region].modelCount, 2);
+  EXPECT_FALSE(SkaterSpool_ModelSetup(spooler, region, 1));  // not held: nothing happens
+  EXPECT_EQ(Regions[region].state, REGION_USABLE);
+
+  // A new costume drops the model and loads the costume's own.
+  GSkaterManager.SetCostume(0, 1, 0);
+  SkaterSpool_Update(spooler, 0);
+  EXPECT_EQ(spooler.costumes[0], 1);
+  EXPECT_EQ(spooler.done[0], 0);
+  ASSERT_GT(RunUntilDone(0), 0);
+  EXPECT_NE(spooler.models[0], nullptr);
+  ClearRegion(region, 1);
+  Regions[region].name[0] = 0;
+}
+
+TEST_F(SkaterSpoolTest, WithMoreThanSevenModelsHeldTheNineFarthestAreFreed) {
+  for (int r = 0; r < SKATERVIEW_ROWS; r++) {
+    spooler.models[r] = static_cast<uint8_t*>(Mem_Alloc(64, 0, 1, nullptr));
+    spooler.done[r] = 1;
+  }
+  SkaterSpool_Start(spooler, 0);
+  // Nearest first from row 0: 0 1 16 2 15 3 14 4 stay.
+  for (int r : {0, 1, 16, 2, 15, 3, 14, 4}) {
+    EXPECT_NE(spooler.models[r], nullptr) << r;
+    EXPECT_EQ(spooler.done[r], 1) << r;
+  }
+  for (int r : {13, 5, 12, 6, 11, 7, 10, 8, 9}) {
+    EXPECT_EQ(spooler.models[r], nullptr) << r;
+    EXPECT_EQ(spooler.done[r], 0) << r;
+  }
+  EXPECT_EQ(SkaterSpool_HeldCount(spooler), 8);
+  // The seven nearest are all done: nothing is queued.
+  EXPECT_EQ(spooler.psxHandle, -1);
+  EXPECT_EQ(pSpoolManager->mCount, 0);
+}
+
 }  // namespace
