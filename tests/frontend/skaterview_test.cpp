@@ -250,4 +250,74 @@ TEST_F(SkaterSpoolTest, WithMoreThanSevenModelsHeldTheNineFarthestAreFreed) {
   EXPECT_EQ(pSpoolManager->mCount, 0);
 }
 
+class SkaterViewTest : public SkaterSpoolTest {
+ protected:
+  void SetUp() override {
+    SkaterSpoolTest::SetUp();
+    for (SCustomInfo& c : GCustomInfo) c.used = 0;
+    std::vector<qvtest::PackFile> files = {
+        {"data/", "sk1.psx", psxw::Build(SkaterFile())},
+        {"data/", "sk1.psh", Text(psxw::PartsFile("SK1", {{"pelvis", "0"}, {"torso", "1"}}))},
+        {"data/", "anims_fe.psx", psxw::Build(qvfront::AnimatedFile())},
+        {"data/", "jl7def.psx", psxw::Build(psxw::SampleFile())},
+        {"data/", "anims_fe.psh", Text(psxw::PartsFile("ANIMS_FE", {{"torso", "0"}, {"pelvis", "0"}}))},
+    };
+    for (const char* bmp : {"q9icon1.bmp", "q9icon2.bmp", "q9icon3.bmp", "q9icon4.bmp", "q9icon5.bmp", "q9icon6.bmp",
+                            "q9icon7.bmp", "q9win1.bmp", "q9face0.bmp", "q9face00.bmp", "q9face01.bmp"})
+      files.push_back({"data/", bmp, qvfront::Picture(16, 16)});
+    if (PKR_LoadedPath()) PKR_UnloadPack(PKR_LoadedPath());
+    qvtest::WriteBytes("Demo.pkr", qvtest::BuildPackImage(files));
+    FileIO_Init();
+  }
+  // Frames of the screen's spool step and update until the shown row's model is held.
+  int RunUntilHeld(CSkaterView& view, int limit = 3000) {
+    for (int n = 1; n <= limit; n++) {
+      view.SpoolStep();
+      view.Update();
+      if (view.spooler.models[view.row]) return n;
+    }
+    return -1;
+  }
+};
+
+TEST_F(SkaterViewTest, ShowsLoadingUntilTheModelArrivesThenTheSkaterTurnsAndIsMirroredByStance) {
+  CSkaterView view(0, font, 100, 20, 100, 20);
+  EXPECT_EQ(view.row, 0);
+  ASSERT_NE(view.skater, nullptr);
+  view.Update();
+  EXPECT_EQ(view.loadingText->hidden, 0);
+  EXPECT_TRUE(view.IsLoading());
+  // Row 0: roster icon, style 0, goofy.
+  for (int i = 0; i < SKATERVIEW_ICONS; i++) EXPECT_EQ(view.icons[i]->hidden, (i == 1 || i == 3 || i == 6) ? 0 : 1) << i;
+  EXPECT_NE(view.frame, nullptr);
+  EXPECT_EQ(view.frame->back, 1);
+
+  ASSERT_GT(RunUntilHeld(view), 0);
+  view.Update();
+  EXPECT_EQ(view.loadingText->hidden, 1);
+  EXPECT_EQ(Regions[view.displayRegion].state, REGION_USABLE);
+  EXPECT_EQ(view.skater->mRegion, view.displayRegion);
+  // Goofy is drawn as it is.
+  EXPECT_EQ(view.skater->mDrawMode & 0x2, 0);
+  // The model's parts follow the animation parts of their names.
+  EXPECT_EQ(view.spooler.partMap[0][0], 1);
+  EXPECT_EQ(view.spooler.partMap[1][0], 0);
+
+  view.Refresh();
+  const int16_t turn = view.skater->mAngles[1];
+  EXPECT_EQ(turn, int16_t(GSkaterProfiles[0].selectTurn));
+  view.Rotate(-30);
+  view.Rotate(-30);
+  EXPECT_EQ(view.skater->mAngles[1], int16_t(turn - 60));
+  view.Rotate(30);
+  EXPECT_EQ(view.skater->mAngles[1], int16_t(turn - 30));
+
+  // A regular skater whose model is not held yet: loading again, and mirrored.
+  view.row = 1;
+  view.Update();
+  EXPECT_EQ(view.loadingText->hidden, GSkaterProfiles[1].available ? 0 : 1);
+  EXPECT_EQ(view.skater->mDrawMode & 0x2, 0x2);
+  view.Draw(0, 0);
+}
+
 }  // namespace
