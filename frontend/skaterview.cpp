@@ -516,15 +516,15 @@ void CSkaterView::Rotate(int amount) {
 void CSkaterView::StepSkater(int direction) {
   if (direction == 0) return;
   const int step = direction > 0 ? 1 : -1;
-  int next = row;
+  // Bounded: with no row available the shown row stays.
   for (int tries = 0; tries < SKATERVIEW_ROWS; tries++) {
-    next = (next + step + SKATERVIEW_ROWS) % SKATERVIEW_ROWS;
-    if (GSkaterProfiles[next].available) break;
+    const int next = (row + step * (tries + 1) + 2 * SKATERVIEW_ROWS) % SKATERVIEW_ROWS;
+    if (GSkaterProfiles[next].available) {
+      row = next;
+      GSkaterManager.SelectSkater(row);
+      return;
+    }
   }
-  if (!GSkaterProfiles[next].available || next == row) return;
-  row = next;
-  GSkaterManager.SelectSkater(row);
-  Refresh();
 }
 
 void CSkaterView::SpoolStep() {

@@ -12,7 +12,7 @@
 #include "frontend/skaterview.h"
 #include "objects/super.h"
 #include "skater/skatermanager.h"
-#include "tests/frontend/frontfixture.h"
+#include "tests/frontend/skaterview_fixture.h"
 #include "tests/support/psxsupport.h"
 
 namespace {
@@ -25,12 +25,8 @@ int32_t Word(const std::vector<uint8_t>& b, size_t at) {
   return v;
 }
 
-// The sample model with a chunk ahead of its colour chunk, so that the colour chunk must move.
-psxw::File SkaterFile() {
-  psxw::File f = psxw::SampleFile();
-  f.chunks.insert(f.chunks.begin(), psxw::AnimChunk({{1, 2, 3, 4, 5, 6, 7, 8}}));
-  return f;
-}
+using qvskater::SkaterFile;
+using qvskater::Text;
 
 class SkaterModel : public qvtest::SpoolTest {};
 
@@ -149,8 +145,6 @@ psxw::File BigFile() {
   return f;
 }
 
-std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
-
 class SkaterSpoolTest : public FrontTest {
  protected:
   void SetUp() override {
@@ -250,25 +244,8 @@ TEST_F(SkaterSpoolTest, WithMoreThanSevenModelsHeldTheNineFarthestAreFreed) {
   EXPECT_EQ(pSpoolManager->mCount, 0);
 }
 
-class SkaterViewTest : public SkaterSpoolTest {
+class SkaterViewTest : public qvskater::SkaterScreenTest {
  protected:
-  void SetUp() override {
-    SkaterSpoolTest::SetUp();
-    for (SCustomInfo& c : GCustomInfo) c.used = 0;
-    std::vector<qvtest::PackFile> files = {
-        {"data/", "sk1.psx", psxw::Build(SkaterFile())},
-        {"data/", "sk1.psh", Text(psxw::PartsFile("SK1", {{"pelvis", "0"}, {"torso", "1"}}))},
-        {"data/", "anims_fe.psx", psxw::Build(qvfront::AnimatedFile())},
-        {"data/", "jl7def.psx", psxw::Build(psxw::SampleFile())},
-        {"data/", "anims_fe.psh", Text(psxw::PartsFile("ANIMS_FE", {{"torso", "0"}, {"pelvis", "0"}}))},
-    };
-    for (const char* bmp : {"q9icon1.bmp", "q9icon2.bmp", "q9icon3.bmp", "q9icon4.bmp", "q9icon5.bmp", "q9icon6.bmp",
-                            "q9icon7.bmp", "q9win1.bmp", "q9face0.bmp", "q9face00.bmp", "q9face01.bmp"})
-      files.push_back({"data/", bmp, qvfront::Picture(16, 16)});
-    if (PKR_LoadedPath()) PKR_UnloadPack(PKR_LoadedPath());
-    qvtest::WriteBytes("Demo.pkr", qvtest::BuildPackImage(files));
-    FileIO_Init();
-  }
   // Frames of the screen's spool step and update until the shown row's model is held.
   int RunUntilHeld(CSkaterView& view, int limit = 3000) {
     for (int n = 1; n <= limit; n++) {
