@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "frontend/menu.h"
+#include "frontend/shell.h"
+#include "modes/career.h"
 #include "frontend/skatersel.h"
 #include "frontend/skaterview.h"
 #include "objects/super.h"
@@ -174,6 +176,38 @@ TEST_F(SkaterSelectTest, CircleAndSquareTurnTheSkater) {
   screen.UpdateSelect();
   screen.UpdateSelect();
   EXPECT_EQ(screen.view->skater->mAngles[1], int16_t(turn + 30));
+}
+
+TEST_F(SkaterSelectTest, LeavingTheScreenRecordsTheChoicesAndResetsTheSelectionState) {
+  // A soft reset ends the loop at once; what the screen does after its loop still runs.
+  GSkaterManager.SetSkater(1, 1);
+  GSkaterManager.SetSkater(2, 5);  // a skater that may not be chosen goes back to skater 0
+  GSkaterProfiles[5].available = 0;
+  GCareerHandicap[0] = GCareerHandicap[1] = 3;
+  ActivePlayer = 1;
+  SoftResetFlag = 1;
+  int result = 99;
+  Playsel_Run(kSkate, &result);
+  SoftResetFlag = 0;
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ChosenSkaterIds[0], 0);
+  EXPECT_EQ(ChosenSkaterIds[1], 1);
+  EXPECT_EQ(GSkaterManager.GetSkater(2), 0);
+  EXPECT_TRUE(Logged("Multiplayer 1: Mara Velloso 0")) << Log();
+  // Next the level select: the first player is the active one again.
+  EXPECT_EQ(ActivePlayer, 0);
+  EXPECT_EQ(GSkaterManager.mCurrent, 0);
+  EXPECT_EQ(GCareerHandicap[0], 0);
+  EXPECT_EQ(GCareerHandicap[1], 0);
+
+  // Going on to the equipment select keeps the active player.
+  ShellScreen = 3;
+  ActivePlayer = 1;
+  SoftResetFlag = 1;
+  Playsel_Run(kSkate, &result);
+  SoftResetFlag = 0;
+  EXPECT_EQ(ActivePlayer, 1);
+  EXPECT_EQ(GSkaterManager.mCurrent, 1);
 }
 
 }  // namespace
