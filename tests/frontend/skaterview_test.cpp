@@ -17,7 +17,6 @@
 
 namespace {
 
-using qvfront::FrontTest;
 
 int32_t Word(const std::vector<uint8_t>& b, size_t at) {
   int32_t v;
@@ -145,35 +144,20 @@ psxw::File BigFile() {
   return f;
 }
 
-class SkaterSpoolTest : public FrontTest {
+class SkaterSpoolTest : public qvskater::SkaterScreenTest {
  protected:
   void SetUp() override {
-    FrontTest::SetUp();
-    pSpoolTextureTable = &SpoolHeadlessTextureTable;
-    Spool_Reset();
-    std::vector<qvtest::PackFile> files = {
-        {"data/", "sk1.psx", psxw::Build(SkaterFile())},
-        {"data/", "sk1.psh", Text(psxw::PartsFile("SK1", {{"pelvis", "0"}, {"torso", "1"}}))},
-        {"data/", "sk1b.psx", psxw::Build(SkaterFile())},
-        {"data/", "sk1b.psh", Text(psxw::PartsFile("SK1B", {{"torso", "0"}}))},
-        {"data/", "sk2.psx", psxw::Build(BigFile())},
-        {"data/", "sk2.psh", Text(psxw::PartsFile("SK2", {{"torso", "0"}}))},
-    };
-    if (PKR_LoadedPath()) PKR_UnloadPack(PKR_LoadedPath());
-    qvtest::WriteBytes("Demo.pkr", qvtest::BuildPackImage(files));
-    FileIO_Init();
-    Spooler_Create();
-    GSkaterManager.SetCurrentSlot(0);
-    GSkaterManager.SetSkater(0, 0);
-    GSkaterManager.SetCostume(0, 0, 0);
+    extra = {{"sk1b.psx", psxw::Build(SkaterFile())},
+             {"sk1b.psh", Text(psxw::PartsFile("SK1B", {{"torso", "0"}}))},
+             {"sk2.psx", psxw::Build(BigFile())},
+             {"sk2.psh", Text(psxw::PartsFile("SK2", {{"torso", "0"}}))}};
+    SkaterScreenTest::SetUp();
     spooler.view = nullptr;
     SkaterSpool_Init(spooler);
   }
   void TearDown() override {
     SkaterSpool_FreeAll(spooler);
-    Spooler_Destroy();
-    Spool_ClearAllRegions();
-    FrontTest::TearDown();
+    SkaterScreenTest::TearDown();
   }
   // Frame updates until the row is done; gives the frames taken, -1 when it never is.
   int RunUntilDone(int row, int limit = 3000) {
