@@ -342,21 +342,24 @@ bool SkaterSpool_ModelSetup(SSkaterSpooler& s, int region, int row) {
   uint8_t* const hierarchy = r.hierarchy;
   const uint8_t hasAnims = r.hasAnims;
   if (r.image) {
-    if (r.state == REGION_USABLE) DecrementTextureUsage(region);
-    Spool_FreeUnusedTextures();
-    Pal_FreeUnused();
-    PsxStub_Sync();
-    Mem_Free(r.image);
-    r.image = nullptr;
-    QASSERT(r.image == nullptr, "Possible memory leak");
-    // Nothing of the old image may be used again: the record is as a new region's.
+    // The old copy goes with everything set up from it (items, sequences, texture uses); the
+    // region keeps its name.
     char name[sizeof r.name];
     memcpy(name, r.name, sizeof name);
-    const uint8_t heap = r.heap;
+    if (r.state == REGION_USABLE) {
+      ClearRegion(region, 1);
+    } else {
+      Mem_Free(r.image);
+      r.image = nullptr;
+      Spool_FreeUnusedTextures();
+    }
+    Pal_FreeUnused();
+    PsxStub_Sync();
+    QASSERT(r.image == nullptr, "Possible memory leak");
     r = SRegion{};
     memcpy(r.name, name, sizeof name);
-    r.heap = heap;
     r.state = REGION_LOADING;
+    r.heap = 1;
   }
   const int32_t bytes = Mem_GetAllocSize(model);
   auto* copy = static_cast<uint8_t*>(Mem_Alloc(bytes, 0, 0, nullptr));
