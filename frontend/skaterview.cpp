@@ -91,22 +91,16 @@ int32_t SkaterView_CompactModel(uint8_t* image, int32_t size, const char* name) 
       return 0;
     }
   }
-  // Where the data after the chunk list ends: past the last texture record, whole words.
-  uint64_t end = l.texRecordTable + 4ull * static_cast<uint32_t>(l.texRecordCount);
   for (int32_t r = 0; r < l.texRecordCount; r++) {
-    uint32_t offset = static_cast<uint32_t>(Rd(image, l.texRecordTable + 4ull * r));
-    int32_t depth = Rd(image, offset + 4);
+    const int32_t depth = Rd(image, static_cast<uint32_t>(Rd(image, l.texRecordTable + 4ull * r)) + 4);
     if (depth != 16 && depth != 256) {
       QASSERT(0, "Invalid color depth %d", depth);
       return 0;
     }
-    uint32_t dims = static_cast<uint32_t>(Rd(image, offset + 16));
-    uint64_t pixels = uint64_t{dims & 0xFFFF} * (dims >> 16);
-    if (depth == 16) pixels /= 2;
-    uint64_t recordEnd = offset + PSX_TEXREC_HEADER + pixels / 4 * 4;
-    if (recordEnd > end) end = recordEnd;
   }
-  if (end > static_cast<uint64_t>(size)) end = static_cast<uint64_t>(size);
+  // Everything after the chunk list moves down, up to the end of the file: the texture
+  // records with their padded rows come along whole.
+  const uint64_t end = static_cast<uint64_t>(size);
 
   uint32_t write = l.chunkList;
   if (rgbs) {
