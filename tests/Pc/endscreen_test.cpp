@@ -288,9 +288,9 @@ TEST_F(EndScreen, HoverBarPictureMatchesTheReviewedOne) {
   qvtest::ExpectNearGolden(golden, dir.file("endscreen.bmp"), 256, 120);
 }
 
-// The whole program on the sample data set with no frame limit: start (Esc) leaves the level,
-// the shell shows the closing screen on the way out, and only Q, pressed later in the input
-// script, lets the program end.
+// The whole program on the sample data set with no frame limit: Return on the main menu picks
+// single play, start (Esc) leaves the level, Q on the main menu quits, the shell shows the closing
+// screen on the way out, and only Q, pressed again later in the input script, lets the program end.
 TEST(EndScreenWholeProgram, QuittingShowsTheClosingScreenUntilQ) {
   namespace fs = std::filesystem;
   const fs::path play = fs::path(QV_BINARY_DIR) / "play";
@@ -300,7 +300,8 @@ TEST(EndScreenWholeProgram, QuittingShowsTheClosingScreenUntilQ) {
     fs::copy(play / folder, fs::path(dir.path()) / folder, fs::copy_options::recursive);
   fs::copy_file(fs::path(QV_SOURCE_DIR) / "data" / "QV2_OPT.CFG", fs::path(dir.path()) / "QV2_OPT.CFG");
   // Keyboard reads count frames: the level reads once a frame, and so does the closing screen.
-  qvtest::WriteFile(dir.file("input.txt"), "40 key 1 down\n41 key 1 up\n100 key 16 down\n101 key 16 up\n");
+  qvtest::WriteFile(dir.file("input.txt"), "5 key 28 down\n6 key 28 up\n40 key 1 down\n41 key 1 up\n100 key 16 down\n101 key 16 up\n"
+                                           "130 key 16 down\n131 key 16 up\n");
   pid_t child =
       qvtest::StartProgram(QV_BINARY_DIR "/quarvel", {{"QUARVEL_FRAMETICKS", "2"}, {"QUARVEL_INPUT", "input.txt"}});
   ASSERT_GE(child, 0);
@@ -320,7 +321,9 @@ TEST(EndScreenWholeProgram, QuittingShowsTheClosingScreenUntilQ) {
   const std::string log = qvtest::ReadFile(dir.file("QVPCERR.LOG"));
   size_t left = log.find("not .... ENDCODE_TWEAKJUMP, exiting LaunchGame");
   ASSERT_NE(left, std::string::npos) << log;
-  EXPECT_NE(log.find("Compiled as Demodisk", left), std::string::npos);
+  size_t quit = log.find("\t\tMenuMenu quitting...", left);
+  ASSERT_NE(quit, std::string::npos) << log;
+  EXPECT_NE(log.find("Compiled as Demodisk", quit), std::string::npos);
   EXPECT_EQ(log.find("demobgd1.bmp"), std::string::npos) << log;  // the picture was found
 }
 

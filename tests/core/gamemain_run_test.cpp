@@ -1,5 +1,5 @@
-// The whole program on the sample data set, headless: the title, a level run with the stand-in
-// shell at a fixed two ticks a frame, one restart in place, leaving the level, the return to
+// The whole program on the sample data set, headless: the title, the main menu's single play,
+// a level run at a fixed two ticks a frame, one restart in place, leaving the level, the return to
 // the shell and the shutdown.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -36,7 +36,7 @@ TEST(WholeProgram, TitleLevelRestartLeaveAndShutdownOnTheSampleData) {
   CopyRunFolder(dir);
   // A joystick plugged in from the start; select (the O key) in the first run restarts the
   // level in place; the frame limit then leaves the second run.
-  qvtest::WriteFile(dir.file("input.txt"), "0 joy attach 2 10 1\n100 key 24 down\n101 key 24 up\n");
+  qvtest::WriteFile(dir.file("input.txt"), "0 joy attach 2 10 1\n5 key 28 down\n6 key 28 up\n100 key 24 down\n101 key 24 up\n");
   std::string command = "QUARVEL_FRAMES=300 QUARVEL_FRAMETICKS=2 QUARVEL_INPUT=input.txt '" +
                         std::string(QV_BINARY_DIR) + "/quarvel' > output.txt 2>&1";
   int status = std::system(command.c_str());
@@ -47,13 +47,21 @@ TEST(WholeProgram, TitleLevelRestartLeaveAndShutdownOnTheSampleData) {
   const std::vector<std::string> inOrder = {
       "DirectX and Direct3D Are Up",
       "\nDOING A HARD CLEANUP in Init_Cleanup\n",  // start-up
-      "\nDOING A HARD CLEANUP in Init_Cleanup\n",  // the shell's level launch
+      "\t\tShell Screen: 0 - MAIN_MENU\n",
+      "\t\tShell Screen: 1 - SKATER_SELECT\n",
+      "\t\tShell Screen: 2 - LEVEL_SELECT\n",
+      "\t\tShell Screen: 6 - PLAY_GAME\n",
+      "\t\tLaunch The Game Level: 0, Mode: 3\r\n",
       "\nDOING A HARD CLEANUP in Init_Cleanup\n",  // the start of the game
       "Getting video MM from career 0,0\n",
       "\nENDCODE_TWEAKJUMP\n",
       "Getting video MM from career 0,0\n",
       "not .... ENDCODE_TWEAKJUMP, exiting LaunchGame\n",
       "\nDOING A HARD CLEANUP in Init_Cleanup\n",  // the end of the game
+      "\nDOING A HARD CLEANUP in Init_Cleanup\n",  // the shell's rebuild after the level
+      "StartScreen = 0\n",
+      "\t\tShell Screen: 0 - MAIN_MENU\n",  // the frame limit leaves the main menu
+      "\t\tMenuMenu quitting...\r\n",
       "Compiled as Demodisk\n",
       "WINMAIN_ShutDown",
   };
@@ -85,7 +93,8 @@ TEST(WholeProgram, InterruptDuringALevelEndsTheProgramCleanly) {
   ASSERT_TRUE(fs::exists(fs::path(QV_BINARY_DIR) / "play" / "data" / "Demo.pkr"));
   qvtest::ScratchDir dir;
   CopyRunFolder(dir);
-  qvtest::WriteFile(dir.file("input.txt"), "0 joy attach 2 10 1\n");
+  // Return (accept) on the main menu picks single play.
+  qvtest::WriteFile(dir.file("input.txt"), "0 joy attach 2 10 1\n5 key 28 down\n6 key 28 up\n");
   pid_t child =
       qvtest::StartProgram(QV_BINARY_DIR "/quarvel", {{"QUARVEL_FRAMETICKS", "2"}, {"QUARVEL_INPUT", "input.txt"}});
   ASSERT_GE(child, 0);
