@@ -154,7 +154,7 @@ void RunCredits();
 bool RunMainMenu() {
   Clear_Loaded_Skaters();
   int code = -1;
-  MainMenu_Run(0, &code);
+  ShellScreenTable[MAIN_MENU](&code);
   switch (code) {
     case MAINMENU_QUIT:
       Log_Printf("\t\tMenuMenu quitting...\r\n");
@@ -220,7 +220,7 @@ void RunSkaterSelect() {
   FlashIn();
   ShellScreen = LEVEL_SELECT;
   int result = -1;
-  Playsel_Run(ShellGameType, &result);
+  ShellScreenTable[SKATER_SELECT](&result);
   if (!GTextureSetDatabase) {
     QASSERT(0, "This database should not have been deleted");
     EnsureTextureDatabase();
@@ -238,7 +238,7 @@ void RunSkaterSelect() {
 
 void RunLevelSelect() {
   int result = -1;
-  WithPackage("levelsel.pre", [&] { LevelSel_Run(&result); });
+  WithPackage("levelsel.pre", [&] { ShellScreenTable[LEVEL_SELECT](&result); });
   if (result == -1) {
     ShellScreen = !OnePlayerGame(ShellGameType) && NetShell() ? NETWORK_MENU : SKATER_SELECT;
     return;
@@ -256,7 +256,8 @@ void RunPlayGame() {
   GLevel = ShellLevel;
   ShellLevel = NETGAME_GetLevel(ShellLevel);
   Mouse_FreeCursors();
-  FrontEnd2_Launch(ShellLevel, ShellGameType);
+  int played = 0;
+  ShellScreenTable[PLAY_GAME](&played);
   if (GDemoMode) {
     for (int slot = 0; slot < 2; slot++) Set_Selected_Skater(ShellSavedSkater[slot], slot);
     GDemoMode = 0;
@@ -296,9 +297,8 @@ void RunLevelEditor() {
   PcInput_SetKeyPreset(2);
   WINMAIN_SetVideoMode(1);
   EditorTestPlay = 0;
-  EditorGlobal_LoadEditorModule();
-  EditorGlobal_CallEditor(0, nullptr);
-  EditorGlobal_UnloadEditorModule();
+  int edited = 0;
+  ShellScreenTable[LEVEL_EDITOR](&edited);
   PcInput_SetKeyPreset(1);
   WINMAIN_SetVideoMode(2);
   Db_FreeBuffers();
@@ -320,7 +320,7 @@ void RunOptions() {
   FlashIn();
   ShellCreditsKind = 0;
   int result = -1;
-  Options_Run(0, &result);
+  ShellScreenTable[OPTIONS](&result);
   if (OptionsWantControls) {
     OptionsWantControls = 0;
     ShellScreen = CONTROLLER_MENU;
@@ -335,9 +335,9 @@ void RunOptions() {
 }
 
 void RunCredits() {
-  const int kind = ShellCreditsKind - 1;
-  if (kind == 1) ShellMusicTarget = 0;  // the credits play music of their own
-  Credits_Run(kind);
+  if (ShellCreditsKind - 1 == 1) ShellMusicTarget = 0;  // the credits play music of their own
+  int result = 0;
+  ShellScreenTable[CREDITS_SCREEN](&result);
   RestartMusic();
   ShellScreen = OPTIONS;
 }
@@ -354,6 +354,51 @@ void BuildFrontEnd(int buffers) {
 }
 
 }  // namespace
+
+// ---- The screen table ----
+
+namespace {
+void RunMainMenuScreen(int* r) { MainMenu_Run(0, r); }
+void RunPlaysel(int* r) { Playsel_Run(ShellGameType, r); }
+void RunLevelSel(int* r) { LevelSel_Run(r); }
+void RunEquipSel(int* r) { EquipSel_Run(ShellGameType, ActivePlayer, r); }
+void RunCreEdit(int* r) { CreEdit_Run(ShellEditorMode, r); }
+void RunCreEditAppearance(int* r) { CreEdit_Run(1, r); }
+void RunEditor(int* r) {
+  EditorGlobal_LoadEditorModule();
+  EditorGlobal_CallEditor(0, nullptr);
+  EditorGlobal_UnloadEditorModule();
+  *r = 0;
+}
+void RunLaunch(int* r) {
+  FrontEnd2_Launch(ShellLevel, ShellGameType);
+  *r = 0;
+}
+void RunCresel(int* r) { Cresel_Run(0, r); }
+void RunCresave(int* r) { Cresave_Run(0, r); }
+void RunStatedit(int* r) { Statedit_Run(0, r); }
+void RunTricksel(int* r) { Tricksel_Run(0, r); }
+void RunMultisel(int* r) { Multisel_Run(0, r); }
+void RunCarsel(int* r) { Carsel_Run(0, r); }
+void RunHandicap(int* r) { Handicap_Run(0, r); }
+void RunOptionsScreen(int* r) { Options_Run(0, r); }
+void RunCreditsScreen(int* r) {
+  Credits_Run(ShellCreditsKind - 1);
+  *r = 0;
+}
+void RunVideo(int* r) { *r = VIDMENU_Run(); }
+void RunControls(int* r) { *r = ControlMenu_Run(); }
+void RunNetwork(int* r) { *r = NETMENU_Run(0); }
+void RunNetwork2(int* r) { *r = NETMENU_Run(1); }
+void RunNothing(int* r) { *r = -1; }
+}  // namespace
+
+ShellRunFn ShellScreenTable[SHELL_SCREEN_COUNT] = {
+    RunMainMenuScreen, RunPlaysel,  RunLevelSel,      RunEquipSel,       RunCreEdit,  RunEditor,
+    RunLaunch,         RunNothing,  RunNothing,       RunMultisel,       RunCarsel,   RunCresel,
+    RunCreEditAppearance, RunEquipSel, RunCresave,    RunStatedit,       RunTricksel, RunOptionsScreen,
+    RunCreditsScreen,  RunHandicap, RunVideo,         RunNetwork,        RunNetwork2, RunControls,
+};
 
 const char* FrontEnd2_ScreenName(int screen) {
   return screen >= 0 && screen < SHELL_SCREEN_COUNT ? ScreenNames[screen] : "?";
@@ -413,7 +458,7 @@ bool FrontEnd2_Pass() {
         pPREManager->Load("equipsel.pre", 0);
         pPREManager->Load("eqlogos.pre", 0);
       }
-      EquipSel_Run(ShellGameType, ActivePlayer, &result);
+      ShellScreenTable[from](&result);
       if (pPREManager) {
         pPREManager->Unload("eqlogos.pre");
         pPREManager->Unload("equipsel.pre");
@@ -430,12 +475,12 @@ bool FrontEnd2_Pass() {
     }
     case CREATA_SKATA:
       CreEditAppearanceFlag = 0;
-      CreEdit_Run(ShellEditorMode, &result);
+      ShellScreenTable[CREATA_SKATA](&result);
       EnsureTextureDatabase();
       ShellScreen = result == -1 ? CREATE_SELECT : CREATA_SKATA_EQUIP;
       break;
     case CREATE_SELECT:
-      WithPackage("cresel.pre", [&] { Cresel_Run(0, &result); });
+      WithPackage("cresel.pre", [&] { ShellScreenTable[CREATE_SELECT](&result); });
       if (result == -1) {
         ShellScreen = MAIN_MENU;
       } else {
@@ -445,34 +490,34 @@ bool FrontEnd2_Pass() {
       break;
     case CREATA_SKATA_APEARENCE:
       CreEditAppearanceFlag = 1;
-      CreEdit_Run(1, &result);
+      ShellScreenTable[CREATA_SKATA_APEARENCE](&result);
       EnsureTextureDatabase();
       ShellScreen = SKATER_SELECT;
       break;
     case CREATA_SKATA_SAVE:
-      Cresave_Run(0, &result);
+      ShellScreenTable[CREATA_SKATA_SAVE](&result);
       ShellScreen = result == -1 ? CREATA_SKATA_EQUIP : MAIN_MENU;
       break;
     case STATS_EDITOR:
-      WithPackage("statedit.pre", [&] { Statedit_Run(0, &result); });
+      WithPackage("statedit.pre", [&] { ShellScreenTable[STATS_EDITOR](&result); });
       ShellScreen = SKATER_SELECT;
       break;
     case TRICK_SELECT:
-      WithPackage("tricksel.pre", [&] { Tricksel_Run(0, &result); });
+      WithPackage("tricksel.pre", [&] { ShellScreenTable[TRICK_SELECT](&result); });
       ShellScreen = SKATER_SELECT;
       break;
     case MULTI_SELECT:
       MultiselGameType = ShellGameType;
-      Multisel_Run(0, &result);
+      ShellScreenTable[MULTI_SELECT](&result);
       ShellGameType = MultiselGameType;
       ShellScreen = result == -1 ? MAIN_MENU : SKATER_SELECT;
       break;
     case CAREER_SELECT:
-      Carsel_Run(0, &result);
+      ShellScreenTable[CAREER_SELECT](&result);
       ShellScreen = result == -1 ? MAIN_MENU : SKATER_SELECT;
       break;
     case MULTI_HANDICAP:
-      Handicap_Run(0, &result);
+      ShellScreenTable[MULTI_HANDICAP](&result);
       ShellScreen = result == -1 ? SKATER_SELECT : LEVEL_SELECT;
       break;
     case OPTIONS:
@@ -482,17 +527,18 @@ bool FrontEnd2_Pass() {
       RunCredits();
       break;
     case VIDEO_MENU:
-      VIDMENU_Run();
+      ShellScreenTable[VIDEO_MENU](&result);
       ShellScreen = OPTIONS;
       break;
     case CONTROLLER_MENU:
-      ControlMenu_Run();
+      ShellScreenTable[CONTROLLER_MENU](&result);
       ShellScreen = OPTIONS;
       break;
     case NETWORK_MENU:
     case NETWORK_MENU2: {
       const bool second = ShellScreen == NETWORK_MENU2;
-      const int next = NETMENU_Run(second ? 1 : 0);
+      ShellScreenTable[ShellScreen](&result);
+      const int next = result;
       if (next == -1)
         ShellScreen = second ? SKATER_SELECT : MAIN_MENU;
       else if (next >= 0 && next < SHELL_SCREEN_COUNT)

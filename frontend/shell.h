@@ -90,6 +90,13 @@ extern uint8_t& GDemoMode;
 // The demo file the demo code loads; its fifth character is advanced by the level loop.
 extern char ShellDemoFile[16];
 
+// The shell's screen table: the run of each screen by id, writing the screen's result (-1 back).
+// The entries run the screens' own functions with the arguments the shell keeps (game type,
+// active player, editor mode...); PLAY_GAME's plays the level and LEVEL_EDITOR's the editor. An
+// entry may be replaced (scripted runs).
+using ShellRunFn = void (*)(int* result);
+extern ShellRunFn ShellScreenTable[SHELL_SCREEN_COUNT];
+
 // Runs the shell until the player quits.
 void FrontEnd2_Run();
 // One pass of the shell: runs the current screen and picks the next. False once the player
