@@ -565,6 +565,8 @@ void FrontEnd2_Run() {
     if (!FrontEnd2_Pass()) return;
 }
 
+int FrontEnd2_NumPlayers(int gameType) { return OnePlayerGame(gameType) ? 1 : 2; }
+
 void FrontEnd2_Launch(int level, int gameType) {
   Log_Printf("\t\tLaunch The Game Level: %d, Mode: %d\r\n", level, gameType);
   const bool replay = Front_ReplayActive();
@@ -581,11 +583,13 @@ void FrontEnd2_Launch(int level, int gameType) {
     pad.buttons[PAD_TRIANGLE].pressed = 0;
   }
   GGameType = gameType;
-  GNumPlayers = OnePlayerGame(gameType) ? 1 : 2;
+  GNumPlayers = FrontEnd2_NumPlayers(gameType);
   if (CustomParkLevel) {
+    // The career rules read the generated park's own gaps.
     pGapTable = CustomParkGaps;
+    if (CustomParkGaps) GGapTable = static_cast<const SGapRecord*>(CustomParkGaps);
   } else {
-    pGapTable = nullptr;  // the levels' own table
+    pGapTable = GGapTable;  // the levels' own table
     EditorGlobal_ReleaseMap();
   }
   const bool park = CustomParkLevel != 0;

@@ -104,6 +104,8 @@ void FrontEnd2_Run();
 bool FrontEnd2_Pass();
 // The start-up of the shell before its first pass.
 void FrontEnd2_StartUp();
+// The players of a game type: one for career, practice, single play and contests, else two.
+int FrontEnd2_NumPlayers(int gameType);
 // Plays one level and rebuilds the front end.
 void FrontEnd2_Launch(int level, int gameType);
 

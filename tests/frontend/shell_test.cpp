@@ -331,6 +331,13 @@ TEST_F(ShellTest, TheFrontEndLight) {
   EXPECT_TRUE(Logged("No light"));
 }
 
+TEST(ShellPlayers, TwoPlayerModesLaunchWithTwoPlayers) {
+  const int one[] = {1, 2, 3, 10};
+  const int two[] = {4, 5, 6, 7, 8, 9};
+  for (int type : one) EXPECT_EQ(FrontEnd2_NumPlayers(type), 1) << type;
+  for (int type : two) EXPECT_EQ(FrontEnd2_NumPlayers(type), 2) << type;
+}
+
 TEST(ShellNames, ScreenNamesAsLogged) {
   EXPECT_STREQ(FrontEnd2_ScreenName(MAIN_MENU), "MAIN_MENU");
   EXPECT_STREQ(FrontEnd2_ScreenName(CREATA_SKATA_APEARENCE), "CREATA_SKATA_APEARENCE");
