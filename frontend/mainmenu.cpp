@@ -229,13 +229,9 @@ CMainMenu::CMainMenu() : CScreenWindow(0, 0) {
   wheel = new CWheelWindow(255, 129, -110, 128);
   AddElement(wheel);
   FontTools_Load("mainf.fnt");
-  if (CFont* loaded = FontTools_Load("q9font2.fnt")) Menu_CopyFont(&font, loaded);
-  font.hAlign = 0;
-  font.vAlign = 3;
-  font.SetRGB(128, 128, 128);
+  ScreenTools_SetUpFont(font, "q9font2.fnt", 0, 3, 128, 128, 128, 4096);
   font.doublePass = false;
   font.spacing = 0;
-  font.scale = 4096;
   exitPrompt = new CButtonPrompt("Kzoexit.bmp", " ", &font, 50, 220, 50, 260);
   selectPrompt = new CButtonPrompt("KzoselectA.bmp", " ", &font, 207, 220, 207, 260);
   acceptPrompt = new CButtonPrompt("KzoAccept.bmp", " ", &font, 400, 220, 400, 260);
@@ -331,15 +327,11 @@ constexpr int kCareerFileType = 1;
 }  // namespace
 
 CAutoloadScreen::CAutoloadScreen() : CScreenWindow(0, 0) {
-  if (CFont* loaded = FontTools_Load("q9font2.fnt")) Menu_CopyFont(&font, loaded);
-  font.hAlign = 1;
-  font.vAlign = 3;
-  font.SetRGB(128, 128, 128);
+  ScreenTools_SetUpFont(font, "q9font2.fnt", 1, 3, 128, 128, 128, 4096);
   font.doublePass = true;
   font.shadowX = 2;
   font.shadowY = 2;
   font.spacing = 2;
-  font.scale = 4096;
   card = new CMemCard();
   box = new CTextBox(&font, "TEMP", 256, 215);
   box->backdrop = 1;
