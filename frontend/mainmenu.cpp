@@ -322,8 +322,8 @@ void MainMenu_Run(int, int* result) {
 // ---- The autoload screen ----
 
 namespace {
-constexpr int kCareerSaveSize = 3712;
-constexpr int kCareerFileType = 1;
+constexpr int kCareerSaveSize = MMU_CAREER_BUFFER;
+constexpr int kCareerFileType = SAVE_CAREER;
 }  // namespace
 
 CAutoloadScreen::CAutoloadScreen() : CScreenWindow(0, 0) {

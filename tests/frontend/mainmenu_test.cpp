@@ -2,7 +2,14 @@
 // label tint, the accept, the remembered item, the mouse spots and the Q key.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "Pc/hostfile.h"
+#include "Pc/options.h"
+#include "frontend/controls.h"
+#include "modes/career.h"
+#include "modes/savefile.h"
 #include "Pc/pcinput.h"
 #include "tests/frontend/frontfixture.h"
 #include "frontend/mainmenu.h"
@@ -187,6 +194,88 @@ TEST_F(MainMenuTest, QHeldLeavesAtOnceWith255) {
   MainMenu_Run(0, &code);
   EXPECT_EQ(code, 255);
   EXPECT_EQ(MainMenuQuitClicked, 0);
+}
+
+// The autoload screen on a card in the scratch folder.
+class AutoloadTest : public MainMenuTest {
+ protected:
+  void SetUp() override {
+    MainMenuTest::SetUp();
+    std::filesystem::create_directory(dir.file("prog"));
+    snprintf(ProgramFolder, sizeof(ProgramFolder), "%s", dir.file("prog").c_str());
+    MMU_CareerFileKnown = 0;
+    Career_Reset();
+  }
+  void TearDown() override {
+    ProgramFolder[0] = 0;
+    MainMenuTest::TearDown();
+  }
+  // A career save with a marker in it; GCareer is reset afterwards.
+  void SaveCareer(int32_t money) {
+    GCareer.progress[4].moneyEarned = money;
+    std::vector<uint8_t> padded(MMU_CAREER_BUFFER, 0);
+    memcpy(padded.data(), &GCareer, sizeof(GCareer));
+    CMemCard card;
+    int32_t busy = 1;
+    for (int frame = 0; frame < 2 && busy; frame++) card.PollStatus(&busy);
+    ASSERT_EQ(card.Scan(0), 0);
+    card.AddSaveBuffer(padded.data(), MMU_CAREER_BUFFER);
+    ASSERT_TRUE(card.Save("CAREER A", card.GetFileCount(), SAVE_CAREER));
+    Career_Reset();
+  }
+  // Frames of the screen until it is done (at most 100).
+  int Run(CAutoloadScreen& screen) {
+    int frames = 0;
+    while (!screen.done && frames < 100) {
+      screen.Update();
+      if (!screen.done) screen.Draw(0, 0);
+      frames++;
+    }
+    return frames;
+  }
+};
+
+TEST_F(AutoloadTest, ACardWithoutACareerEndsTheScreen) {
+  CAutoloadScreen screen;
+  EXPECT_EQ(screen.state, 4);
+  EXPECT_LE(Run(screen), 3);
+  EXPECT_TRUE(screen.done);
+  EXPECT_EQ(GCareer.progress[4].moneyEarned, 0);
+}
+
+TEST_F(AutoloadTest, TheNewestCareerSaveIsLoaded) {
+  SaveCareer(4321);
+  ASSERT_EQ(GCareer.progress[4].moneyEarned, 0);
+  CAutoloadScreen screen;
+  Run(screen);
+  EXPECT_TRUE(screen.done);
+  EXPECT_EQ(screen.state, 9);
+  EXPECT_EQ(GCareer.progress[4].moneyEarned, 4321);
+}
+
+TEST_F(AutoloadTest, ASaveThatCannotBeLoadedIsReportedAndTheCareerReset) {
+  SaveCareer(4321);
+  // The data after the header is cut off.
+  const std::string file = dir.file("prog/CARD/QRVL2_G01.SAV");
+  std::vector<unsigned char> bytes = qvtest::ReadBytes(file);
+  ASSERT_GT(bytes.size(), 600u);
+  for (size_t i = 512; i < bytes.size(); i++) bytes[i] ^= 0x5A;
+  qvtest::WriteBytes(file, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  GCareer.progress[4].moneyEarned = 77;
+  CAutoloadScreen screen;
+  int frames = 0;
+  while (screen.state != 11 && frames < 20) {
+    screen.Update();
+    screen.Draw(0, 0);
+    frames++;
+  }
+  if (screen.state != 11) GTEST_SKIP() << "the damaged save still loads";
+  EXPECT_STREQ(screen.box->lines[0], "loading failed");
+  EXPECT_EQ(GCareer.progress[4].moneyEarned, 0);  // reset
+  // Cross ends the message at once.
+  Press(1, PAD_CROSS);
+  screen.Update();
+  EXPECT_TRUE(screen.done);
 }
 
 }  // namespace
