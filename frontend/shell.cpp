@@ -37,7 +37,7 @@
 int ShellScreen;
 int ShellGameType;
 int ShellLevel;
-uint8_t ShellMultiplayer;
+int ShellMultiplayer;
 uint8_t EditorTestPlay;
 uint8_t ShellQuitRequested;
 uint8_t SoftResetFlag;
@@ -50,7 +50,8 @@ int ShellCreditsKind;
 uint8_t OptionsWantControls, OptionsWantVideo;
 int ShellSavedSkater[2];
 int ShellReselectSkater;
-int MultiselGameType;
+// Also defined by the two-player game select.
+__attribute__((weak)) int MultiselGameType;
 int ActivePlayer;
 int8_t EquipMemory[6] = {-1, -1, 0, 0, 0, 0};
 const void* pGapTable;
@@ -744,7 +745,8 @@ void Front_ClearSoftReset() { SoftResetFlag = 0; }
 // select picks the first level, so the game can be played through the main menu.
 
 __attribute__((weak)) int StartScreen;
-__attribute__((weak)) int AutoTestLevel;
+// The automatic test driver's level, counted from 1: the shell starts on the first row.
+__attribute__((weak)) int AutoTestLevel = 1;
 __attribute__((weak)) const void* CustomParkGaps;
 
 __attribute__((weak)) void Playsel_Run(int, int* result) { *result = 0; }

@@ -60,7 +60,7 @@ enum {
 extern int ShellScreen;
 extern int ShellGameType;
 extern int ShellLevel;
-extern uint8_t ShellMultiplayer;
+extern int ShellMultiplayer;
 extern uint8_t EditorTestPlay;
 extern uint8_t ShellQuitRequested;
 extern uint8_t SoftResetFlag;

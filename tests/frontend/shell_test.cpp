@@ -131,7 +131,7 @@ TEST_F(ShellTest, EachScreensResultPicksTheNext) {
   };
   for (const SPassCase& c : cases) {
     ShellGameType = c.gameType;
-    ShellMultiplayer = static_cast<uint8_t>(c.multiplayer);
+    ShellMultiplayer = c.multiplayer;
     EXPECT_EQ(PassFrom(c.screen, c.answer), c.next) << c.what;
     EXPECT_EQ(ShellGameType, c.nextGameType) << c.what;
   }
