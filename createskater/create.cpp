@@ -139,7 +139,13 @@ void CCustomManager::LoadBaseModel(int index, int lowDetail) {
   QASSERT(!mFileImage, "Possible memory leak");
   QASSERT(index >= 0 && index < CUSTOM_SLOTS, "Bad custom slot %d", index);
   if (index < 0 || index >= CUSTOM_SLOTS) return;
-  auto* image = static_cast<uint8_t*>(FileIO_OpenLoad(lowDetail ? "jl7def_L.psx" : "jl7def.psx", 1));
+  const char* file = lowDetail ? "jl7def_L.psx" : "jl7def.psx";
+  // A data set without the base model has no created skaters (a missing file stops the game).
+  if (!FileIO_Exists(file)) {
+    Log_Printf("%s not found: no custom skater\n", file);
+    return;
+  }
+  auto* image = static_cast<uint8_t*>(FileIO_OpenLoad(file, 1));
   Log_Printf("Processing psx file %d\n", index);
   SetupBaseRegion(index, image);
 }
@@ -147,6 +153,11 @@ void CCustomManager::LoadBaseModel(int index, int lowDetail) {
 void CCustomManager::BuildAll() {
   QASSERT(!mFileImage, "Possible memory leak");
   if (mFileImage) Mem_Free(mFileImage);
+  mFileImage = nullptr;
+  if (!FileIO_Exists("jl7def.psx")) {
+    Log_Printf("jl7def.psx not found: no custom skater\n");
+    return;
+  }
   mFileImage = static_cast<uint8_t*>(FileIO_OpenLoad("jl7def.psx", 1));
   uint8_t* buffers[CUSTOM_SLOTS] = {};
   for (int i = 0; i < CUSTOM_SLOTS; i++)

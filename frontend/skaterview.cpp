@@ -1,6 +1,8 @@
 // The skater view of the skater select and its background model spooler.
 #include "frontend/skaterview.h"
 
+#include "core/fileio.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -415,12 +417,15 @@ CSkaterView::CSkaterView(int wideLayout, CFont* viewFont, int x, int y, int star
     row = 0;
   }
   skater = new CSuper();
-  animRegion = Spool_LoadAnims("anims_fe", 0);
+  // A data set without the front end's animations shows the skater standing.
+  animRegion = FileIO_Exists("anims_fe.psx") ? Spool_LoadAnims("anims_fe", 0) : -1;
   for (int c = 0; c < CUSTOM_SLOTS; c++) {
     CCustomSkater* built = customManager->mSkaters[c];
     if (built) Front_CopyModelRegion(built->GetRegion(), animRegion, 1);
   }
-  animText = Spool_LoadPartsFile("anims_fe", animNames, nullptr, &animCount, SKATERVIEW_MAX_NAMES);
+  animText = FileIO_Exists("anims_fe.psh")
+                 ? Spool_LoadPartsFile("anims_fe", animNames, nullptr, &animCount, SKATERVIEW_MAX_NAMES)
+                 : nullptr;
   displayRegion = Spool_NewRegion();
   if (displayRegion >= 0 && displayRegion < MAXPSXS) {
     SRegion& d = Regions[displayRegion];

@@ -288,10 +288,10 @@ TEST_F(EndScreen, HoverBarPictureMatchesTheReviewedOne) {
   qvtest::ExpectNearGolden(golden, dir.file("endscreen.bmp"), 256, 120);
 }
 
-// The whole program on the sample data set with no frame limit: start (Esc) pauses, up picks
-// "End Run" and Enter ends the run, which leaves the level;
-// the shell shows the closing screen on the way out, and only Q, pressed later in the input
-// script, lets the program end.
+// The whole program on the sample data set with no frame limit: Return on the main menu picks
+// single play, the pause menu's "End Run" leaves the level, Q on the main menu quits, the shell
+// shows the closing screen on the way out, and only Q, pressed again later in the input script,
+// lets the program end.
 TEST(EndScreenWholeProgram, QuittingShowsTheClosingScreenUntilQ) {
   namespace fs = std::filesystem;
   const fs::path play = fs::path(QV_BINARY_DIR) / "play";
@@ -301,10 +301,14 @@ TEST(EndScreenWholeProgram, QuittingShowsTheClosingScreenUntilQ) {
     fs::copy(play / folder, fs::path(dir.path()) / folder, fs::copy_options::recursive);
   fs::copy_file(fs::path(QV_SOURCE_DIR) / "data" / "QV2_OPT.CFG", fs::path(dir.path()) / "QV2_OPT.CFG");
   // Keyboard reads count frames: the level reads once a frame, and so does the closing screen.
-  // Enter starts the level from the loading screen.
-  qvtest::WriteFile(dir.file("input.txt"),
-                    "8 key 28 down\n10 key 28 up\n40 key 1 down\n41 key 1 up\n50 key 200 down\n51 key 200 up\n"
-                    "60 key 28 down\n61 key 28 up\n120 key 16 down\n121 key 16 up\n");
+  // Return picks single play and starts the level from the loading screen; Esc pauses, up
+  // picks "End Run" and Return ends the run; Q quits the main menu and then the closing screen.
+  std::string script = "5 key 28 down\n6 key 28 up\n";
+  for (int frame = 15; frame <= 75; frame += 10)
+    script += std::to_string(frame) + " key 28 down\n" + std::to_string(frame + 2) + " key 28 up\n";
+  script += "150 key 1 down\n151 key 1 up\n160 key 200 down\n161 key 200 up\n170 key 28 down\n171 key 28 up\n"
+            "250 key 16 down\n251 key 16 up\n300 key 16 down\n301 key 16 up\n";
+  qvtest::WriteFile(dir.file("input.txt"), script);
   pid_t child =
       qvtest::StartProgram(QV_BINARY_DIR "/quarvel", {{"QUARVEL_FRAMETICKS", "2"}, {"QUARVEL_INPUT", "input.txt"}});
   ASSERT_GE(child, 0);
@@ -324,7 +328,9 @@ TEST(EndScreenWholeProgram, QuittingShowsTheClosingScreenUntilQ) {
   const std::string log = qvtest::ReadFile(dir.file("QVPCERR.LOG"));
   size_t left = log.find("not .... ENDCODE_TWEAKJUMP, exiting LaunchGame");
   ASSERT_NE(left, std::string::npos) << log;
-  EXPECT_NE(log.find("Compiled as Demodisk", left), std::string::npos);
+  size_t quit = log.find("\t\tMenuMenu quitting...", left);
+  ASSERT_NE(quit, std::string::npos) << log;
+  EXPECT_NE(log.find("Compiled as Demodisk", quit), std::string::npos);
   EXPECT_EQ(log.find("demobgd1.bmp"), std::string::npos) << log;  // the picture was found
 }
 

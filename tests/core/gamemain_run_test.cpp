@@ -1,5 +1,5 @@
-// The whole program on the sample data set, headless: the title, a level run with the stand-in
-// shell at a fixed two ticks a frame, one restart in place, leaving the level, the return to
+// The whole program on the sample data set, headless: the title, the main menu's single play,
+// a level run at a fixed two ticks a frame, one restart in place, leaving the level, the return to
 // the shell and the shutdown.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -34,12 +34,15 @@ TEST(WholeProgram, TitleLevelRestartLeaveAndShutdownOnTheSampleData) {
   ASSERT_TRUE(fs::exists(play / "data" / "Demo.pkr")) << "the sample data set is built with the program";
   qvtest::ScratchDir dir;
   CopyRunFolder(dir);
-  // A joystick plugged in from the start; Enter starts the level from the loading screen; in
-  // the first run start (P) pauses, down picks "Retry" and Enter restarts the level in place;
-  // the frame limit then leaves the second run.
-  qvtest::WriteFile(dir.file("input.txt"),
-                    "0 joy attach 2 10 1\n8 key 28 down\n10 key 28 up\n100 key 25 down\n101 key 25 up\n"
-                    "110 key 208 down\n111 key 208 up\n120 key 28 down\n121 key 28 up\n");
+  // A joystick plugged in from the start; Return picks single play on the main menu, and
+  // pressed a few times more starts the level from the loading screen; in the first run start
+  // (P) pauses, down picks "Retry" and Return restarts the level in place; the frame limit then
+  // leaves the second run.
+  std::string script = "0 joy attach 2 10 1\n5 key 28 down\n6 key 28 up\n";
+  for (int frame = 15; frame <= 75; frame += 10)
+    script += std::to_string(frame) + " key 28 down\n" + std::to_string(frame + 2) + " key 28 up\n";
+  script += "250 key 25 down\n251 key 25 up\n260 key 208 down\n261 key 208 up\n270 key 28 down\n271 key 28 up\n";
+  qvtest::WriteFile(dir.file("input.txt"), script);
   std::string command = "QUARVEL_FRAMES=300 QUARVEL_FRAMETICKS=2 QUARVEL_INPUT=input.txt '" +
                         std::string(QV_BINARY_DIR) + "/quarvel' > output.txt 2>&1";
   int status = std::system(command.c_str());
@@ -50,13 +53,21 @@ TEST(WholeProgram, TitleLevelRestartLeaveAndShutdownOnTheSampleData) {
   const std::vector<std::string> inOrder = {
       "DirectX and Direct3D Are Up",
       "\nDOING A HARD CLEANUP in Init_Cleanup\n",  // start-up
-      "\nDOING A HARD CLEANUP in Init_Cleanup\n",  // the shell's level launch
+      "\t\tShell Screen: 0 - MAIN_MENU\n",
+      "\t\tShell Screen: 1 - SKATER_SELECT\n",
+      "\t\tShell Screen: 2 - LEVEL_SELECT\n",
+      "\t\tShell Screen: 6 - PLAY_GAME\n",
+      "\t\tLaunch The Game Level: 0, Mode: 3\r\n",
       "\nDOING A HARD CLEANUP in Init_Cleanup\n",  // the start of the game
       "Getting video MM from career 0,0\n",
       "\nENDCODE_TWEAKJUMP\n",
       "Getting video MM from career 0,0\n",
       "not .... ENDCODE_TWEAKJUMP, exiting LaunchGame\n",
       "\nDOING A HARD CLEANUP in Init_Cleanup\n",  // the end of the game
+      "\nDOING A HARD CLEANUP in Init_Cleanup\n",  // the shell's rebuild after the level
+      "StartScreen = 0\n",
+      "\t\tShell Screen: 0 - MAIN_MENU\n",  // the frame limit leaves the main menu
+      "\t\tMenuMenu quitting...\r\n",
       "Compiled as Demodisk\n",
       "WINMAIN_ShutDown",
   };
@@ -71,9 +82,10 @@ TEST(WholeProgram, TitleLevelRestartLeaveAndShutdownOnTheSampleData) {
     restarts++;
   EXPECT_EQ(restarts, 1u);
   // The only assertions are the game entry's closing one, logged whenever the shell returns,
-  // and those of the loading screen's and HUD's fonts and pictures that the sample data set
-  // does not hold yet.
-  const std::vector<std::string> missingFile = {"PClseek failed for ", "unlikely font file size", " is not loaded"};
+  // and those of the loading screen's and HUD's fonts and pictures and of the level's zone grid
+  // that the sample data set does not hold yet.
+  const std::vector<std::string> missingFile = {"PClseek failed for ", "unlikely font file size", " is not loaded",
+                                                "No zone information"};
   size_t closing = std::string::npos;
   for (size_t at = log.find("ASSERT!"); at != std::string::npos; at = log.find("ASSERT!", at + 1)) {
     std::string line = log.substr(at, log.find('\n', at) - at);
@@ -100,8 +112,11 @@ TEST(WholeProgram, InterruptDuringALevelEndsTheProgramCleanly) {
   ASSERT_TRUE(fs::exists(fs::path(QV_BINARY_DIR) / "play" / "data" / "Demo.pkr"));
   qvtest::ScratchDir dir;
   CopyRunFolder(dir);
-  // Enter starts the level from the loading screen.
-  qvtest::WriteFile(dir.file("input.txt"), "0 joy attach 2 10 1\n8 key 28 down\n10 key 28 up\n");
+  // Return picks single play on the main menu, then starts the level from the loading screen.
+  std::string script = "0 joy attach 2 10 1\n5 key 28 down\n6 key 28 up\n";
+  for (int frame = 15; frame <= 75; frame += 10)
+    script += std::to_string(frame) + " key 28 down\n" + std::to_string(frame + 2) + " key 28 up\n";
+  qvtest::WriteFile(dir.file("input.txt"), script);
   pid_t child =
       qvtest::StartProgram(QV_BINARY_DIR "/quarvel", {{"QUARVEL_FRAMETICKS", "2"}, {"QUARVEL_INPUT", "input.txt"}});
   ASSERT_GE(child, 0);
