@@ -264,6 +264,26 @@ TEST_F(ContestTest, CompetitionLevelsCountOnlyInCareerMode) {
   ShellLevel = 0;
 }
 
+TEST_F(ContestTest, TheJudgesTableAndStandingsAreShownInFullAtTheirEnd) {
+  GContest.MarkRun(0, 30000, 0);
+  GContest.mJudgeCounter = 90;  // the fade has not finished
+  GContest.ShowJudgesTable();
+  EXPECT_EQ(GContest.mShown, 0);
+  GContest.mJudgeCounter = 100;
+  GContest.ShowJudgesTable();
+  EXPECT_EQ(GContest.mShown, 1);
+  for (int k = 1; k < CONTEST_COMPETITORS; k++) GContest.ScoreAICompetitor(k);
+  GContest.mScoreboardCounter = 160;
+  GContest.ShowStandings();
+  EXPECT_EQ(GContest.mShown, 0);
+  GContest.mScoreboardCounter = 161;
+  GContest.ShowStandings();
+  EXPECT_EQ(GContest.mShown, 1);
+  for (int r = 1; r < CONTEST_COMPETITORS; r++)
+    EXPECT_GE(GContest.mCompetitors[GContest.mRunningOrder[r - 1]].total,
+              GContest.mCompetitors[GContest.mRunningOrder[r]].total);
+}
+
 TEST_F(ContestTest, TheHeatBannerScrollsAndWraps) {
   GContest.mCaption = nullptr;
   GContest.mCaption2 = 0;
