@@ -19,9 +19,6 @@ CRuvak* GTagIt;
 CRuvak* GTagRunner;
 int& TagState = GTagState;
 CRuvak*& TagIt = GTagIt;
-int ContestActive;
-char ContestTrackNames[CONTEST_TRACKS][16];
-int ContestTrackCount;
 
 // The network game's side of tag; until it is linked a local game is played.
 __attribute__((weak)) bool NETGAME_IsClient() { return false; }
@@ -42,9 +39,6 @@ void Tag_Init() {
   GTagRunner = GSkaters[1];
   GTagState = 0;
 }
-
-// No level is flagged as a competition level yet.
-bool InCompetition() { return ContestActive != 0; }
 
 void Tag_ShowMessage(CRuvak* skater, const char* text) {
   if (!skater || NETGAME_IsRemoteSkater(skater)) return;

@@ -1,7 +1,8 @@
 // The tag game: a ten-second pre-battle picks who is It (the lower scorer); It chases the
 // runner, whose catch swaps the roles; only It's clock runs down, and It loses when it is out.
-// Also the contest flags that the level objects read.
 #pragma once
+// The contest flags (InCompetition and the spooled tracks) live with the contest.
+#include "modes/contest.h"
 
 class CRuvak;
 
@@ -30,12 +31,3 @@ void Tag_ShowMessage(CRuvak* skater, const char* text);
 // The end-of-game result over the end screen.
 void Tag_ShowResults();
 void Tag_DrawStats(CRuvak* skater, int x, int y, int r, int g, int b, int wins, int losses, int streak, int high);
-
-// True while a contest runs, or in career mode on a competition level.
-bool InCompetition();
-extern int ContestActive;
-// The track model files a contest has spooled (trigger command 142): up to 15 names of up to
-// 15 characters.
-constexpr int CONTEST_TRACKS = 15;
-extern char ContestTrackNames[CONTEST_TRACKS][16];
-extern int ContestTrackCount;

@@ -661,7 +661,7 @@ int32_t CCamera::SetZoom(uint16_t zoom, uint16_t frames) {
 void CCamera::StartHeatIntro() {
   mIntroFrame = 0;
   mMode = CAM_MODE_HEAT_INTRO;
-  if ((GContest.mHeat & 0xFFFF) == 0) GContest.Reset();
+  if (GContest.mHeat == 0 && GContest.mCurrent == 0) GContest.Reset();
   GContest.mCaption = nullptr;
   GContest.mCaption2 = 0;
   const SLevelInfo& row = GLevelTable[GLevel >= 0 && GLevel < LEVEL_TABLE_ROWS ? GLevel : 0];

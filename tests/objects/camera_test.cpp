@@ -207,7 +207,8 @@ TEST_F(CameraTest, HeatIntroWithCrossHeldFinishesAfter22Frames) {
   GLevelTable[0].heatIntroPoint[1] = -300;
   GLevelTable[0].heatIntroPoint[2] = 1500;
   GLevelTable[0].heatIntroAngles[1] = 1024;
-  GContest.mHeat = 0x0102;
+  GContest.mHeat = 2;
+  GContest.mCurrent = 1;
   CRuvak* s = Skater(0, U(1000, 0, 1000));
   CCamera* c = new CCamera(s, 0);
   c->StartHeatIntro();
@@ -234,6 +235,7 @@ TEST_F(CameraTest, HeatIntroTravelsFromThePointToBehindTheSkater) {
   GLevelTable[0].heatIntroPoint[1] = -500;
   GLevelTable[0].heatIntroPoint[2] = 700;
   GContest.mHeat = 0;
+  GContest.mCurrent = 0;
   CRuvak* s = Skater(0, U(1000, 0, 1000));
   CCamera* c = new CCamera(s, 0);
   c->StartHeatIntro();
