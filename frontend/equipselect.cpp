@@ -376,12 +376,7 @@ int EquipSel_Loop(int gameType, int player) {
   GEquipDeck = GCareer.deck[GEquipPlayer];
   GEquipCanBuy = gameType == GAME_CAREER;
 
-  const int32_t saved = BackgroundColour;
-  BackgroundColour = 0;
-  Db_ApplyBackgroundColour();
-  Spool_FreeUnusedTextures();
-  Pal_FreeUnused();
-  PsxStub_Sync();
+  const int32_t saved = ScreenTools_EnterSettings();
   const SRect16 area = {512, 0, 512, 256};
   PsxLib_ClearImage(&area, 128, 0, 0);
   const char* const fontFiles[] = {"q9font2.fnt", "q9font1.fnt", "q9menu1.fnt"};

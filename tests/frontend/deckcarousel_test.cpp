@@ -8,6 +8,7 @@
 #include "modes/career.h"
 #include "objects/item.h"
 #include "skater/skatermanager.h"
+#include "tests/frontend/equip_fixture.h"
 #include "tests/frontend/frontfixture.h"
 
 namespace {
@@ -21,12 +22,7 @@ class CarouselTest : public FrontTest {
   void SetUp() override {
     FrontTest::SetUp();
     for (int i = 0; i < NUM_SKATERS; i++) savedPictures[i] = GSkaterProfiles[i].decks[0].picture;
-    Career_Reset();
-    GEquipPlayer = 0;
-    GEquipSkater = 0;
-    GEquipDeckSet = 0;
-    GEquipDeck = 0;
-    GEquipCanBuy = 1;
+    qvequip::ResetEquipment();
   }
   void TearDown() override {
     for (int i = 0; i < NUM_SKATERS; i++) GSkaterProfiles[i].decks[0].picture = savedPictures[i];

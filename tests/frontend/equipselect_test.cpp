@@ -8,6 +8,7 @@
 #include "frontend/menu.h"
 #include "modes/career.h"
 #include "skater/skatermanager.h"
+#include "tests/frontend/equip_fixture.h"
 #include "tests/frontend/frontfixture.h"
 
 namespace {
@@ -30,12 +31,7 @@ class EquipSelectTest : public FrontTest {
     FileIO_Init();
     for (const char* f : {"q9font1.fnt", "q9font2.fnt", "q9menu1.fnt"}) FontTools_Load(f);
     savedPicture = GSkaterProfiles[3].decks[0].picture;
-    Career_Reset();
-    GEquipPlayer = 0;
-    GEquipSkater = 0;
-    GEquipDeckSet = 0;
-    GEquipDeck = 0;
-    GEquipCanBuy = 1;
+    qvequip::ResetEquipment();
     EquipMemory[0] = {-1, -1, -1};
   }
   void TearDown() override {
