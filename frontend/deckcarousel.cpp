@@ -7,6 +7,7 @@
 #include "Pc/display.h"
 #include "Pc/geom.h"
 #include "Pc/log.h"
+#include "core/base.h"
 #include "core/fileio.h"
 #include "core/memory.h"
 #include "core/pad.h"
@@ -33,13 +34,14 @@ int32_t GEquipDeckSet = 0;
 int32_t GEquipDeck = 0;
 uint8_t GEquipCanBuy = 0;
 
+// The shared object allocator: zero-filled and 8-byte aligned, from the main pool.
 void* Equip_AllocZeroed(size_t size) {
-  void* block = Mem_Alloc(static_cast<int32_t>(size), 0, 1, nullptr);
+  void* block = CBase::operator new(size);
   if (block) memset(block, 0, size);
   return block;
 }
 
-void Equip_Free(void* pointer) { Mem_Free(pointer); }
+void Equip_Free(void* pointer) { CBase::operator delete(pointer); }
 
 namespace {
 
