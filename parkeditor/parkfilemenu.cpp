@@ -78,8 +78,8 @@ void CParkFileMenu::Draw() {
   }
 }
 
-int CParkFileMenu::LoadLevel(const char* name) {
-  if (!name || !buffer) return 0;
+int ParkFile_Load(const char* name, uint8_t* buffer, int bufferSize) {
+  if (!name || !buffer || bufferSize < 0) return 0;
   const int32_t size = FileIO_Exists(name) ? FileIO_Open(name) : -1;
   Log_Printf("loading %s!!! ", name);
   Log_Printf("size is %d\n", size);
@@ -100,6 +100,8 @@ int CParkFileMenu::LoadLevel(const char* name) {
   memcpy(buffer, whole.data(), size_t(bufferSize));
   return 1;
 }
+
+int CParkFileMenu::LoadLevel(const char* name) { return ParkFile_Load(name, buffer, bufferSize); }
 
 void CParkFileMenu::TakeCardName() {
   // The card's name may be longer than the park's: take it whole, then let the name cut it.

@@ -42,5 +42,9 @@ class CParkFileMenu : public CBase {
 // "". Gives the number of names found.
 int ParkFile_ParseSlotNames(char* text, int size, const char* names[PARK_FILE_SLOTS]);
 
+// Loads the named park file from the data folder or the packages into buffer, cut at
+// bufferSize bytes; whether the file was there.
+int ParkFile_Load(const char* name, uint8_t* buffer, int bufferSize);
+
 // The memory-card load screen for parks (the card screens' module).
 void MMU_InitLoadParkScreen(uint8_t* buffer, int size);
