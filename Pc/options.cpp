@@ -219,8 +219,7 @@ bool PcSys_ParkFileExists(char* name, int size) {
 
 int PcSys_LoadParkFile(const char* name, int fromDisk, int hidden, uint8_t* data) {
   if (!fromDisk) {
-    CParkFileMenu menu(0, data);
-    return menu.LoadLevel(name);
+    return ParkFile_Load(name, data, PC_PARK_FILE_SIZE);
   }
   char file[PC_PARK_NAME_SIZE];
   if (!ParkFileName(name, hidden, file)) return 0;
