@@ -74,7 +74,6 @@ void Equip_BuyDeck(int row, int deck) {
 // ---- The screen ----
 
 // Kept by the shell; these stand in until its module provides them.
-__attribute__((weak)) SEquipMemory EquipMemory[2] = {};
 extern int ActivePlayer;
 
 namespace {
@@ -339,7 +338,10 @@ int CEquipSelect::Update() {
   if (!dialogOpen && (p.buttons[PAD_CROSS].pressed || p.buttons[PAD_START].pressed)) {
     p.buttons[PAD_CROSS].pressed = p.buttons[PAD_START].pressed = 0;
     if (Equip_OwnsDeck(GEquipDeckSet, GEquipDeck)) {
-      EquipMemory[pad] = {GEquipSkater, GEquipDeck, GEquipDeckSet};
+      // The shell's memory: skaters, then decks, then deck sets, one byte per player.
+      EquipMemory[pad] = static_cast<int8_t>(GEquipSkater);
+      EquipMemory[2 + pad] = static_cast<int8_t>(GEquipDeck);
+      EquipMemory[4 + pad] = static_cast<int8_t>(GEquipDeckSet);
       GCareer.deck[pad] = static_cast<int8_t>(GEquipDeck);
       GCareer.deckSet[pad] = static_cast<int8_t>(GEquipDeckSet);
       Sound(145);

@@ -22,12 +22,6 @@ class CDotsBar;
 class D3DSprite;
 
 // The shell's memory of each player's equipment.
-struct SEquipMemory {
-  int32_t skater;
-  int32_t deck;
-  int32_t deckSet;
-};
-extern SEquipMemory EquipMemory[2];
 
 // Stat i (0..2 the deck's ratings, 3 the trucks) of the row's deck.
 int Equip_DeckStat(int stat, int row, int deck);

@@ -1,5 +1,7 @@
 #include "frontend/shell.h"
 
+#include "frontend/equipselect.h"
+
 #include "parkeditor/triggen.h"
 
 #include <cstring>
@@ -379,7 +381,7 @@ void RunLevelSel(int* r) {
   }
   LevelSel_Run(r);
 }
-void RunEquipSel(int* r) { EquipSel_Run(ShellGameType, ActivePlayer, r); }
+void RunEquipSel(int* r) { *r = EquipSel_Run(ShellGameType, ActivePlayer); }
 void RunCreEdit(int* r) { CreEdit_Run(ShellEditorMode, r); }
 void RunCreEditAppearance(int* r) { CreEdit_Run(1, r); }
 void RunEditor(int* r) {
@@ -764,7 +766,6 @@ void Front_ClearSoftReset() { SoftResetFlag = 0; }
 // The automatic test driver's level, counted from 1: the shell starts on the first row.
 int AutoTestLevel = 1;
 
-__attribute__((weak)) void EquipSel_Run(int, int, int* result) { *result = -1; }
 __attribute__((weak)) void CreEdit_Run(int, int* result) { *result = -1; }
 __attribute__((weak)) void Cresel_Run(int, int* result) { *result = -1; }
 __attribute__((weak)) void Cresave_Run(int, int* result) { *result = -1; }

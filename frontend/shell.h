@@ -142,7 +142,6 @@ class CScreenHelper {
 void MainMenu_Run(int unused, int* result);
 void Playsel_Run(int gameType, int* result);
 void LevelSel_Run(int* result);
-void EquipSel_Run(int gameType, int player, int* result);
 void CreEdit_Run(int mode, int* result);
 void Cresel_Run(int unused, int* result);
 void Cresave_Run(int unused, int* result);

@@ -34,7 +34,6 @@ __attribute__((weak)) int ShellLevel = 0;
 __attribute__((weak)) int GFrontMovie;
 __attribute__((weak)) int GFrontMovieNextMode;
 __attribute__((weak)) int GFrontLeaveContest;
-__attribute__((weak)) int MedalsRegion;
 __attribute__((weak)) void Front_SelectYes() {}
 __attribute__((weak)) bool Front_CheckCareerProgress(int) { return false; }
 

@@ -124,4 +124,4 @@ void Front_SelectYes();
 // A career announcement that takes over from the screen given; false when there is none.
 bool Front_CheckCareerProgress(int mode);
 // 255 while the medal models are not loaded.
-extern int MedalsRegion;
+extern uint8_t MedalsRegion;

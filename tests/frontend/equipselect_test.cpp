@@ -1,5 +1,6 @@
 // The equipment select screen: choosing, buying and the deck name and stat displays.
 #include "frontend/equipselect.h"
+#include "frontend/shell.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ class EquipSelectTest : public FrontTest {
     for (const char* f : {"q9font1.fnt", "q9font2.fnt", "q9menu1.fnt"}) FontTools_Load(f);
     savedPicture = GSkaterProfiles[3].decks[0].picture;
     qvequip::ResetEquipment();
-    EquipMemory[0] = {-1, -1, -1};
+    EquipMemory[0] = EquipMemory[2] = EquipMemory[4] = -1;
   }
   void TearDown() override {
     GSkaterProfiles[3].decks[0].picture = savedPicture;
@@ -57,9 +58,9 @@ TEST_F(EquipSelectTest, AcceptingAnOwnedDeckStoresTheChoice) {
   EXPECT_EQ(s->result, 1);
   EXPECT_EQ(GCareer.deck[0], 0);
   EXPECT_EQ(GCareer.deckSet[0], 0);
-  EXPECT_EQ(EquipMemory[0].skater, 0);
-  EXPECT_EQ(EquipMemory[0].deck, 0);
-  EXPECT_EQ(EquipMemory[0].deckSet, 0);
+  EXPECT_EQ(EquipMemory[0], 0);
+  EXPECT_EQ(EquipMemory[2], 0);
+  EXPECT_EQ(EquipMemory[4], 0);
   delete s;
 }
 

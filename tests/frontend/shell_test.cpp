@@ -309,7 +309,9 @@ TEST_F(ShellTest, DecksOfRosterAndCustomRows) {
   ASSERT_NE(FrontEnd2_GetDeck(custom, 19), nullptr);
   EXPECT_EQ(FrontEnd2_GetDeck(custom, 20), nullptr);
   // Decks 8-19 are one table that every custom row shares.
-  if (otherCustom >= 0) EXPECT_EQ(FrontEnd2_GetDeck(custom, 12), FrontEnd2_GetDeck(otherCustom, 12));
+  if (otherCustom >= 0) {
+    EXPECT_EQ(FrontEnd2_GetDeck(custom, 12), FrontEnd2_GetDeck(otherCustom, 12));
+  }
   EXPECT_EQ(FrontEnd2_GetDeck(17, 0), nullptr);
   EXPECT_TRUE(Logged("illegal set number"));
 }
