@@ -555,12 +555,7 @@ void CLevelSelect::Draw(int x, int y) {
 }
 
 void LevelSel_Run(int* result) {
-  const int32_t saved = BackgroundColour;
-  BackgroundColour = 0;
-  Db_ApplyBackgroundColour();
-  Spool_FreeUnusedTextures();
-  Pal_FreeUnused();
-  PsxStub_Sync();
+  const int32_t saved = ScreenTools_EnterSettings();
   const SRect16 area = {512, 0, 512, 256};
   PsxLib_ClearImage(&area, 128, 0, 0);
   const char* const fontFiles[] = {"mainf.fnt", "q9font3.fnt", "q9font2.fnt", "q9font1.fnt", "ingame1.fnt", "q9tricks.fnt"};
