@@ -172,7 +172,8 @@ struct SCameraRandom {
 
 }  // namespace
 
-CCamera* Camera_First() { return static_cast<CCamera*>(CameraList); }
+// The first object of the camera list when it is a camera (checks may put others there).
+CCamera* Camera_First() { return dynamic_cast<CCamera*>(CameraList); }
 
 void Camera_SeedRandom(int32_t seed) {
   CamRandom.a = 0x12B9B0A1;
