@@ -27,6 +27,8 @@
 #include "frontend/menu.h"
 #include "frontend/mouse.h"
 #include "modes/career.h"
+#include "modes/netgame.h"
+#include "frontend/shell.h"
 #include "objects/item.h"
 #include "render/dbuffer.h"
 #include "render/fontslots.h"
@@ -38,19 +40,6 @@
 
 int32_t LevelSelCurrent = 0;
 
-// Services of the shell, the career rules and the network game; until their modules are
-// linked these stand in.
-__attribute__((weak)) int ShellGameType = 1;
-__attribute__((weak)) int ShellMultiplayer = 0;
-__attribute__((weak)) bool NETGAME_IsNetMode() { return false; }
-__attribute__((weak)) bool Career_IsLevelOpen(int, int) { return true; }
-__attribute__((weak)) int Career_CountGoals(SCharacterProgress* progress, int level) {
-  int n = 0;
-  if (progress && level >= 0 && level < CAREER_LEVELS)
-    for (int g = 0; g < 10; g++) n += (progress->goals[level] >> g) & 1;
-  return n;
-}
-__attribute__((weak)) int Career_GetLevelUnlockNeed(int) { return 0; }
 
 namespace {
 

@@ -79,13 +79,6 @@ __attribute__((weak)) int ShellMusicTarget = 0x4000;
 __attribute__((weak)) int ShellMusicVolume = 0x4000;
 __attribute__((weak)) void FrontEnd2_StartMusic() {}
 
-__attribute__((weak)) void MMU_InitLoadCareerScreen(int, int) {}
-__attribute__((weak)) void MMU_InitSaveCareerScreen(int, int, int) {}
-__attribute__((weak)) void MMU_InitLoadReplayScreen(int) {}
-__attribute__((weak)) void MMU_DrawIngameScreen() {}
-// Without the card screens there is nothing to do: the window goes back at once.
-__attribute__((weak)) int MMU_UpdateIngameScreen() { return 2; }
-__attribute__((weak)) void MMU_FreeIngameScreen(int) {}
 
 // ---- Shared helpers ----
 

@@ -3,6 +3,8 @@
 // shoulder-button controls. Each is a screen window the options screen updates and draws in its
 // own state, with an input call answering 0 stay, 1 done or 2 back.
 #pragma once
+
+#include "modes/cardscreens.h"
 #include <cstdint>
 
 #include "frontend/menu.h"
@@ -175,14 +177,6 @@ class CReplayFileWindow : public CScreenWindow {
   void Draw(int x, int y) override;
   int HandleInput();
 };
-
-// The in-game memory-card screen the file windows open.
-void MMU_InitLoadCareerScreen(int a, int b);
-void MMU_InitSaveCareerScreen(int a, int b, int c);
-void MMU_InitLoadReplayScreen(int a);
-void MMU_DrawIngameScreen();
-int MMU_UpdateIngameScreen();
-void MMU_FreeIngameScreen(int result);
 
 // ---- Player controls ----
 

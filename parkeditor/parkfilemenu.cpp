@@ -1,5 +1,7 @@
 #include "parkeditor/parkfilemenu.h"
 
+#include "modes/cardscreens.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -13,7 +15,6 @@
 #include "Pc/log.h"
 
 // Until the card screens offer a park load, the card face opens nothing and backs out.
-__attribute__((weak)) void MMU_InitLoadParkScreen(uint8_t*, int) {}
 
 int ParkFile_ParseSlotNames(char* text, int size, const char* names[PARK_FILE_SLOTS]) {
   int found = 0;

@@ -46,5 +46,3 @@ int ParkFile_ParseSlotNames(char* text, int size, const char* names[PARK_FILE_SL
 // bufferSize bytes; whether the file was there.
 int ParkFile_Load(const char* name, uint8_t* buffer, int bufferSize);
 
-// The memory-card load screen for parks (the card screens' module).
-void MMU_InitLoadParkScreen(uint8_t* buffer, int size);

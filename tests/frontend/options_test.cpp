@@ -123,8 +123,11 @@ TEST_F(OptionsTest, EveryStateOpensItsWindowAndGoesBack) {
     EXPECT_EQ(screen->state, c.state) << c.id;
   }
   EXPECT_NE(screen->careerFile, nullptr);
-  // Without the card screens the file window goes back to the card menu.
-  Frame();
+  // Backing out of the card screen closes the file window and goes back to the card menu.
+  for (int frame = 0; frame < 200 && screen->careerFile; frame++) {
+    Press(0, PAD_TRIANGLE);
+    Frame();
+  }
   EXPECT_EQ(screen->careerFile, nullptr);
   EXPECT_EQ(screen->state, OPTIONS_MEMORY_CARD);
   Press(0, PAD_TRIANGLE);

@@ -146,7 +146,12 @@ TEST_F(ParkFileMenuTest, TheCardFaceRunsAsItsPlayerAndAParkFromItKeepsTheAutosav
   {
     CParkFileMenu card(1, buffer.data(), 1);
     EXPECT_EQ(card.menu, nullptr);
-    const int r = card.Update();
+    // Backing out of the card screen ends the card face.
+    int r = PARKFILE_RUNNING;
+    for (int frame = 0; frame < 200 && r == PARKFILE_RUNNING; frame++) {
+      Pads[0].buttons[PAD_TRIANGLE].pressed = 1;
+      r = card.Update();
+    }
     EXPECT_NE(r, PARKFILE_RUNNING);
     EXPECT_EQ(ActivePlayer, 0);
     // A card name longer than the park's name is cut, not written past it.
