@@ -18,13 +18,3 @@ int GTimeSelectFlag;
 int GInGameMenusBuilt;
 int GInGameMenuFlag;
 
-
-// No end-of-level screen yet: the run's end leaves the level.
-void Front_EndLevel() { GLevelState = 8; }
-
-void Front_SwitchOnEndLevelMenu() { GFrontMode = 42; }
-void Front_SwitchOnTimeSelect() { GFrontMode = 51; }
-void Front_PrintHorseLetters() {
-  GFrontMode = 43;
-  GHorseLettersShown = 1;
-}

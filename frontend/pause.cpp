@@ -337,12 +337,7 @@ void Front_Update() {
         UpdateSoundScreen(in);
         break;
       default:
-        // Until the screens of the other modes are built, any of them gives way to play on
-        // accept or back.
-        if (Front_UpdateOtherMode)
-          Front_UpdateOtherMode(in);
-        else if (in.accept || in.back)
-          resume = true;
+        Front_UpdateOtherMode(in);
         break;
     }
   }
@@ -378,7 +373,7 @@ void Front_Draw() {
     case 0:
       break;
     default:
-      QV_SERVICE(Front_DrawOtherMode);
+      Front_DrawOtherMode();
       break;
   }
 }

@@ -43,5 +43,5 @@ __attribute__((weak)) int NETGAME_PauseRequested(int ask);
 __attribute__((weak)) void Front_SwitchOnVideoScreen();
 __attribute__((weak)) void ResetContestIfCompetition();
 // The modes of the end of a run, the career and the contest screens: their input and drawing.
-__attribute__((weak)) void Front_UpdateOtherMode(const SFrontInput& input);
-__attribute__((weak)) void Front_DrawOtherMode();
+void Front_UpdateOtherMode(const SFrontInput& input);
+void Front_DrawOtherMode();

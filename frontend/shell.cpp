@@ -758,19 +758,6 @@ bool Front_CheckSoftReset() {
 
 void Front_ClearSoftReset() { SoftResetFlag = 0; }
 
-// ---- Stand-ins for screens and services still to come ----
-// Each answers as a screen that cannot go on does (-1, back), except the two screens on the way
-// from single play to the level: the skater select keeps the current skater and the level
-// select picks the first level, so the game can be played through the main menu.
-
 // The automatic test driver's level, counted from 1: the shell starts on the first row.
 int AutoTestLevel = 1;
 
-__attribute__((weak)) void CreEdit_Run(int, int* result) { *result = -1; }
-__attribute__((weak)) void Cresel_Run(int, int* result) { *result = -1; }
-__attribute__((weak)) void Cresave_Run(int, int* result) { *result = -1; }
-__attribute__((weak)) void Statedit_Run(int, int* result) { *result = -1; }
-__attribute__((weak)) void Tricksel_Run(int, int* result) { *result = -1; }
-__attribute__((weak)) void Carsel_Run(int, int* result) { *result = -1; }
-__attribute__((weak)) int NETMENU_Run(int) { return -1; }
-__attribute__((weak)) void ResetContestIfCompetition() {}

@@ -11,6 +11,8 @@
 #include "core/sfx.h"
 #include "core/views.h"
 #include "frontend/front.h"
+#include "frontend/horsescreens.h"
+#include "frontend/loadgame.h"
 #include "frontend/leveltable.h"
 #include "frontend/menu.h"
 #include "modes/career.h"
@@ -31,9 +33,7 @@
 // until those modules provide them.
 void Tag_Update();
 void TrickTips_Draw();
-void Front_PrintPlayerLetters();
 __attribute__((weak)) void TrickTips_Draw() {}
-__attribute__((weak)) void Front_PrintPlayerLetters() {}
 __attribute__((weak)) CBmpImage* ScorePanelImage = nullptr;
 __attribute__((weak)) CBmpImage* SpecialBarImage = nullptr;
 
@@ -111,7 +111,7 @@ void DrawScore(CRuvak* s, int x, int y) {
       s->mSpecial = 0;
       s->mSpecialFill = -1;
     }
-    Front_PrintPlayerLetters();
+    Front_PrintPlayerLetters(GHorseLetters);
     return;
   }
   if (!Playback()) {
