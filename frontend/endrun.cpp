@@ -5,11 +5,14 @@
 #include "frontend/front.h"
 #include "frontend/horsescreens.h"
 #include "frontend/loadgame.h"
+#include "modes/contest.h"
 
 int EndScreenFrames;
 
 void Front_EnterEndScreens() { EndScreenFrames = 0; }
 void Front_ResetSlideIns() {}
+void Front_SelectYes() {}
+void Front_SwitchOnVideoScreen() {}
 
 // No end-of-level screen yet: the run's end leaves the level.
 void Front_EndLevel() { GLevelState = 8; }

@@ -2,6 +2,11 @@
 
 #include "frontend/front.h"
 #include "frontend/loadgame.h"
+#include "modes/contest.h"
+
+int GFrontMovie;
+int GFrontMovieNextMode;
+int GFrontLeaveContest;
 
 bool HorseScreens_Update(const SFrontInput&) { return false; }
 bool HorseScreens_Draw() { return false; }

@@ -317,7 +317,7 @@ void Front_Update() {
             for (CRuvak* s : GSkaters)
               if (s) Video_Stop(s);
             GameFrozen = 0;
-            QV_SERVICE(Front_SwitchOnVideoScreen);
+            Front_SwitchOnVideoScreen();
           }
         } else if (!GAttractMode && GState != 1) {
           const bool peer = Front_IsJoiningSide() && NETGAME_PauseRequested && NETGAME_PauseRequested(1);

@@ -40,7 +40,7 @@ bool Front_IsJoiningSide();
 // The network host's pause (ask 1) or resume (ask 0) request.
 __attribute__((weak)) int NETGAME_PauseRequested(int ask);
 // The replay menu after a replay playback is stopped.
-__attribute__((weak)) void Front_SwitchOnVideoScreen();
+void Front_SwitchOnVideoScreen();
 __attribute__((weak)) void ResetContestIfCompetition();
 // The modes of the end of a run, the career and the contest screens: their input and drawing.
 void Front_UpdateOtherMode(const SFrontInput& input);

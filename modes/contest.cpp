@@ -9,6 +9,7 @@
 #include "core/pad.h"
 #include "core/sfx.h"
 #include "core/util.h"
+#include "frontend/shell.h"
 #include "frontend/gamefmv.h"
 #include "frontend/leveltable.h"
 #include "modes/career.h"
@@ -27,15 +28,6 @@ int16_t ContestMarkA0, ContestMarkA1, ContestMarkA2, ContestMarkA3, ContestMarkA
 int ContestActive;
 char ContestTrackNames[CONTEST_TRACKS][16];
 int ContestTrackCount;
-
-// The level row the front end chose, and the front end's side of the contest screens. Until
-// the modules that own them are linked these stand in.
-__attribute__((weak)) int ShellLevel = 0;
-__attribute__((weak)) int GFrontMovie;
-__attribute__((weak)) int GFrontMovieNextMode;
-__attribute__((weak)) int GFrontLeaveContest;
-__attribute__((weak)) void Front_SelectYes() {}
-__attribute__((weak)) bool Front_CheckCareerProgress(int) { return false; }
 
 namespace {
 
