@@ -86,6 +86,21 @@ CButtonPrompt* CreateScreen_AddPrompt(CScreenWindow* window, const char* picture
   return prompt;
 }
 
+void CreateScreen_FreeLook(CScreenWindow* window, D3DSprite*& background, CBmpImage** cursors) {
+  for (CScreenElement*& child : window->children) {
+    delete child;
+    child = nullptr;
+  }
+  window->childCount = 0;
+  QASSERT(background != nullptr, "No background");
+  delete background;
+  background = nullptr;
+  for (int i = 0; i < 2; i++) {
+    delete cursors[i];
+    cursors[i] = nullptr;
+  }
+}
+
 void CreateScreen_DrawBackground(D3DSprite* background) {
   QASSERT(background != nullptr, "No background");
   if (background && pDoubleBuffer) background->Draw(pDoubleBuffer->OT, 0, 0);
@@ -110,6 +125,16 @@ int CreateScreen_Run(CScreenWindow* (*make)(), ScreenInputFn input, bool flash) 
   for (int i = 0; i < 4; i++)
     if (loaded[i]) FontTools_Unload(kRunFonts[i]);
   return answer == SCREEN_BACK ? -1 : 0;
+}
+
+void CreateScreen_StoreResult(int answer, int* result) {
+  if (result) *result = answer;
+}
+
+void CreateScreen_FillEntry(SShellScreenEntry* entry, void (*run)(int, int*)) {
+  if (!entry) return;
+  entry->setUp = CreateScreen_NoSetUp;
+  entry->run = run;
 }
 
 // ---- The save screen ----
@@ -147,20 +172,12 @@ CCreateSaveScreen::CCreateSaveScreen() : CScreenWindow(0, 0) {
 CCreateSaveScreen::~CCreateSaveScreen() {
   // A soft reset can leave in the middle of the card screen: it goes without saving.
   if (state == CRESAVE_CARD && MMU_IngameScreen) MMU_FreeIngameScreen(2);
-  QASSERT(background != nullptr, "No background");
-  delete background;
-  // The children (texts, prompts) use the fonts.
-  for (CScreenElement*& child : children) {
-    delete child;
-    child = nullptr;
-  }
-  childCount = 0;
+  CreateScreen_FreeLook(this, background, cursors);
   delete dialog;
   delete menu;
   for (CMenuItem* item : items) delete item;
   delete highlighted;
   delete properties;
-  for (CBmpImage* cursor : cursors) delete cursor;
   for (CFont& font : fonts) Menu_ReleaseFontCopy(&font);
 }
 
@@ -230,19 +247,8 @@ void CCreateSaveScreen::Draw(int x, int y) {
   CreateScreen_DrawBackground(background);
 }
 
-int Cresave_RunScreen() {
-  return CreateScreen_Run([]() -> CScreenWindow* { return new CCreateSaveScreen(); },
-                          [](CScreenWindow* s, void*) { return static_cast<CCreateSaveScreen*>(s)->HandleInput(); },
-                          false);
-}
+int Cresave_RunScreen() { return CreateScreen_RunScreen<CCreateSaveScreen>(false); }
 
-void Cresave_Run(int, int* result) {
-  const int r = Cresave_RunScreen();
-  if (result) *result = r;
-}
+void Cresave_Run(int, int* result) { CreateScreen_StoreResult(Cresave_RunScreen(), result); }
 
-void Cresave_InitShellEntry(SShellScreenEntry* entry) {
-  if (!entry) return;
-  entry->setUp = CreateScreen_NoSetUp;
-  entry->run = Cresave_Run;
-}
+void Cresave_InitShellEntry(SShellScreenEntry* entry) { CreateScreen_FillEntry(entry, Cresave_Run); }

@@ -41,6 +41,9 @@ CBmpImage* CreateScreen_LoadCursor(int right);
 // null (and a log line) when its picture is missing.
 CButtonPrompt* CreateScreen_AddPrompt(CScreenWindow* window, const char* picture, const char* text, CFont* font,
                                       int x);
+// Deletes what the screens' look holds: the children (which use the screen's fonts), the
+// background ("No background" when it is missing) and the two cursors.
+void CreateScreen_FreeLook(CScreenWindow* window, D3DSprite*& background, CBmpImage** cursors);
 // The background behind everything ("No background" when it is missing).
 void CreateScreen_DrawBackground(D3DSprite* background);
 // The run of a screen: the background colour set to 0, the four fonts loaded, the screen
@@ -48,6 +51,16 @@ void CreateScreen_DrawBackground(D3DSprite* background);
 // screen that was not left with back begins one more frame and starts a screen flash. Then
 // the colour is restored, the screen deleted and the fonts unloaded. -1 for back, else 0.
 int CreateScreen_Run(CScreenWindow* (*make)(), ScreenInputFn input, bool flash);
+// The same for a screen class whose HandleInput is the loop's input.
+template <typename Screen>
+int CreateScreen_RunScreen(bool flash) {
+  return CreateScreen_Run([]() -> CScreenWindow* { return new Screen(); },
+                          [](CScreenWindow* s, void*) { return static_cast<Screen*>(s)->HandleInput(); }, flash);
+}
+// Stores a run's answer where the shell wants it.
+void CreateScreen_StoreResult(int answer, int* result);
+// A shell entry with the empty set-up and the run.
+void CreateScreen_FillEntry(SShellScreenEntry* entry, void (*run)(int, int*));
 
 // ---- The save screen ----
 

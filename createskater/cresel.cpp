@@ -95,15 +95,9 @@ CCreateSelectScreen::~CCreateSelectScreen() {
   if (cardOpen && MMU_IngameScreen) MMU_FreeIngameScreen(2);
   cardOpen = 0;
   if (holdsLoadedCareer) RestoreCareer();
-  QASSERT(background != nullptr, "No background");
   if (savedCareer) Mem_Free(savedCareer);
   savedCareer = nullptr;
-  delete background;
-  for (CScreenElement*& child : children) {
-    delete child;
-    child = nullptr;
-  }
-  childCount = 0;
+  CreateScreen_FreeLook(this, background, cursors);
   delete dialog;
   delete rosterMenu;
   delete loadMenu;
@@ -112,7 +106,6 @@ CCreateSelectScreen::~CCreateSelectScreen() {
   delete properties;
   delete headingProperties;
   delete dimProperties;
-  for (CBmpImage* cursor : cursors) delete cursor;
   for (CFont& font : fonts) Menu_ReleaseFontCopy(&font);
 }
 
@@ -377,19 +370,8 @@ void CCreateSelectScreen::Draw(int x, int y) {
   CreateScreen_DrawBackground(background);
 }
 
-int Cresel_RunScreen() {
-  return CreateScreen_Run([]() -> CScreenWindow* { return new CCreateSelectScreen(); },
-                          [](CScreenWindow* s, void*) { return static_cast<CCreateSelectScreen*>(s)->HandleInput(); },
-                          true);
-}
+int Cresel_RunScreen() { return CreateScreen_RunScreen<CCreateSelectScreen>(true); }
 
-void Cresel_Run(int, int* result) {
-  const int r = Cresel_RunScreen();
-  if (result) *result = r;
-}
+void Cresel_Run(int, int* result) { CreateScreen_StoreResult(Cresel_RunScreen(), result); }
 
-void Cresel_InitShellEntry(SShellScreenEntry* entry) {
-  if (!entry) return;
-  entry->setUp = CreateScreen_NoSetUp;
-  entry->run = Cresel_Run;
-}
+void Cresel_InitShellEntry(SShellScreenEntry* entry) { CreateScreen_FillEntry(entry, Cresel_Run); }
