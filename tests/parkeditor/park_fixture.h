@@ -20,21 +20,23 @@
 
 // A pack holding the sample theme files of every theme: "SkEd%d", its "_L" file and the walls
 // of each grid size.
+inline std::vector<qvtest::PackFile> ParkThemeFiles() {
+  std::vector<qvtest::PackFile> files;
+  for (int theme = 0; theme < PARK_THEMES; theme++) {
+    std::string base = "SkEd" + std::to_string(theme + 1);
+    files.push_back({"data/", base + ".psx", psxw::Build(parktheme::ThemeFile(theme)), RESCOMP_NONE});
+    files.push_back({"data/", base + "_L.psx", psxw::Build(parktheme::LightsFile(theme)), RESCOMP_NONE});
+    files.push_back({"data/", base + "_T.trg", trigw::Build(parktheme::RailFile(theme)), RESCOMP_NONE});
+    for (int size = 0; size < PARK_GRID_SIZES; size++)
+      files.push_back({"data/", base + "_W" + std::to_string(size + 1) + ".psx",
+                       psxw::Build(parktheme::WallsFile(theme, ParkGridSizes[size].width, ParkGridSizes[size].depth)),
+                       RESCOMP_NONE});
+  }
+  return files;
+}
+
 inline const std::vector<uint8_t>& ParkThemePack() {
-  static const std::vector<uint8_t> pack = [] {
-    std::vector<qvtest::PackFile> files;
-    for (int theme = 0; theme < PARK_THEMES; theme++) {
-      std::string base = "SkEd" + std::to_string(theme + 1);
-      files.push_back({"data/", base + ".psx", psxw::Build(parktheme::ThemeFile(theme)), RESCOMP_NONE});
-      files.push_back({"data/", base + "_L.psx", psxw::Build(parktheme::LightsFile(theme)), RESCOMP_NONE});
-      files.push_back({"data/", base + "_T.trg", trigw::Build(parktheme::RailFile(theme)), RESCOMP_NONE});
-      for (int size = 0; size < PARK_GRID_SIZES; size++)
-        files.push_back({"data/", base + "_W" + std::to_string(size + 1) + ".psx",
-                         psxw::Build(parktheme::WallsFile(theme, ParkGridSizes[size].width, ParkGridSizes[size].depth)),
-                         RESCOMP_NONE});
-    }
-    return qvtest::BuildPackImage(files);
-  }();
+  static const std::vector<uint8_t> pack = qvtest::BuildPackImage(ParkThemeFiles());
   return pack;
 }
 
