@@ -20,12 +20,14 @@
 #include "modes/savefile.h"
 #include "parkeditor/editorcamera.h"
 #include "parkeditor/editorcursor.h"
+#include "parkeditor/parkfilemenu.h"
 #include "parkeditor/parksave.h"
 #include "parkeditor/piecebrowser.h"
 #include "render/dbuffer.h"
 #include "tests/frontend/frontfixture.h"
 #include "tests/parkeditor/park_fixture.h"
 #include "tests/support/device.h"
+#include "tools/parkwriter.h"
 
 namespace {
 
@@ -57,6 +59,11 @@ class LevelEditorTest : public ::testing::Test {
                                   "q9EDtria.bmp", "KzoselectA.bmp", "KzoselectB.bmp", "q9gap.bmp"})
         files.push_back({"data/", picture, qvfront::Picture(16, 12)});
     }
+    // A pre-made park: the 60 by 6 grid with a quarter pipe (save code 16) in its first cell.
+    parkw::Park longPark(PARK_LONG_GRID, 0);
+    longPark.At(0, 0).codes[0] = 16;
+    files.push_back({"data/", "CDParks.txt", {'$', 'L', 'o', 'n', 'g', ' ', 'p', 'a', 'r', 'k', '\r', '\n'}});
+    files.push_back({"data/", "park0.prk", longPark.Build()});
     qvtest::WriteBytes("Demo.pkr", qvtest::BuildPackImage(files));
     FileIO_Init();
     pParkMapRows = nullptr;
@@ -221,6 +228,118 @@ TEST_F(LevelEditorTest, PlacingAPieceWhileAGapWaitsForItsSecondSideAbandonsTheGa
   EXPECT_EQ(editor->mGapInProgress, -1);
   EXPECT_EQ(GapTab[gap].kind, GAP_FREE);
   EXPECT_EQ(editor->mBrowser->mRequestedMessage, BROWSER_MSG_FIRST_GAP_SIDE);
+}
+
+TEST_F(LevelEditorTest, AGapClosedOnItsSecondSideIsTypedValuedAndItsEdgesStayOnTheGrid) {
+  Make();
+  GoToSet(SET_QUARTER_PIPES);
+  MoveTo(0, 0);
+  Press(PAD_CROSS);
+  Frame();
+  MoveTo(4, 0);
+  Press(PAD_CROSS);
+  Frame();
+  GoToSet(SET_GAP);
+  Frame();
+  MoveTo(0, 0);
+  Press(PAD_CROSS);
+  Frame();
+  const int gap = editor->mGapInProgress;
+  ASSERT_GE(gap, 0);
+  MoveTo(0, 0);
+  Press(PAD_CROSS);  // the same piece again: refused, the gap still waits
+  Frame();
+  EXPECT_EQ(editor->mGapInProgress, gap);
+  EXPECT_EQ(editor->mBrowser->mRequestedMessage, BROWSER_MSG_SECOND_GAP_SIDE);
+  MoveTo(4, 0);
+  Press(PAD_CROSS);
+  Frame();
+  EXPECT_EQ(editor->mGapInProgress, -1);
+  EXPECT_EQ(editor->mSelectedGap, gap);
+  EXPECT_EQ(editor->mSelectedSide, 1);
+  EXPECT_EQ(editor->EditorMode, EDMODE_GAP_MENU);
+  EXPECT_EQ(GapTab[gap].kind, GAP_NEW);
+  Frame();
+  ASSERT_NE(editor->mMenu, nullptr);
+  EXPECT_STREQ(static_cast<CTextItem*>(editor->mMenu->items[0])->text, ("[Gap " + std::to_string(gap + 1) + "]").c_str());
+  Choose(3);  // Set Gap Type
+  Frame();
+  Choose(GAP_RAIL);
+  EXPECT_EQ(GapTab[gap].kind, GAP_RAIL);
+  Frame();
+  Choose(1);  // Set Point Value
+  Frame();
+  Choose(5);
+  EXPECT_EQ(GapTab[gap].pointValue, 5);
+  Frame();
+  Choose(2);  // Adjust
+  ASSERT_EQ(editor->EditorMode, EDMODE_ADJUST);
+  // The second side stands on the piece at (4, 0), two cells square, on a 24 x 24 grid: only
+  // the edges that would pass z = 0 are refused; no adjust goes past 3.
+  SParkGap& g = GapTab[gap];
+  struct Case {
+    int direction, left, right;
+  } cases[] = {{0, 3, 0}, {1, 3, 3}, {2, 0, 3}, {3, 3, 3}};
+  for (const Case& c : cases) {
+    for (int i = 0; i < 4 && g.direction[1] != c.direction; i++) {
+      Press(PAD_CIRCLE);
+      Frame();
+    }
+    ASSERT_EQ(g.direction[1], c.direction);
+    EXPECT_EQ(g.leftAdjust[1], 0);
+    EXPECT_EQ(g.rightAdjust[1], 0);
+    for (int i = 0; i < 4; i++) {
+      Press(PAD_LEFT);
+      Frame();
+      Press(PAD_UP);
+      Frame();
+    }
+    EXPECT_EQ(g.leftAdjust[1], c.left) << c.direction;
+    EXPECT_EQ(g.rightAdjust[1], c.right) << c.direction;
+  }
+  Press(PAD_RIGHT);  // narrows the left edge again
+  Frame();
+  EXPECT_EQ(g.leftAdjust[1], 2);
+  Press(PAD_CROSS);
+  Frame();
+  EXPECT_EQ(editor->EditorMode, EDMODE_GAP_MENU);
+  EXPECT_EQ(editor->EditorMenuState, EDMENU_GAP);
+  Frame();
+  Choose(4);  // Done
+  EXPECT_EQ(editor->EditorMode, EDMODE_GAP);
+  // Erasing the gap from one of its pieces.
+  MoveTo(0, 0);
+  Press(PAD_TRIANGLE);
+  Frame();
+  EXPECT_EQ(GapTab[gap].kind, GAP_FREE);
+}
+
+TEST_F(LevelEditorTest, APreMadeParkTakesItsSizeAndNameAndTheBrowserLeavesARefusedPiece) {
+  Make();
+  GoToSet(10);  // Pools
+  Press(PAD_R1);
+  Frame();
+  ASSERT_STREQ(editor->mBrowser->mPieceName, "pool");
+  OpenMainMenu();
+  Choose(8);
+  EXPECT_EQ(editor->EditorMenuState, EDMENU_PREMADE);
+  Frame();
+  ASSERT_NE(editor->mFileMenu, nullptr);
+  EXPECT_EQ(editor->mBrowser->mPromptLayout, PROMPTS_NONE);
+  editor->mFileMenu->menu->menu->Highlight(0);
+  Press(PAD_CROSS);
+  Frame();
+  EXPECT_EQ(editor->mFileMenu, nullptr);
+  EXPECT_EQ(editor->mLoadBuffer, nullptr);
+  EXPECT_EQ(editor->EditorMode, EDMODE_PLACE);
+  EXPECT_EQ(GridSizeIndex, PARK_LONG_GRID);
+  EXPECT_EQ(ParkWidth, 60);
+  EXPECT_EQ(ParkDepth, 6);
+  EXPECT_EQ(GridTab[0][0].piece[0], 5);
+  EXPECT_STREQ(ParkName, "Long park");
+  EXPECT_EQ(editor->mCursor->mOriginX, 28);  // the bowl, two cells wide, centred on even cells
+  EXPECT_STREQ(editor->mBrowser->mPieceName, "bowl");
+  EXPECT_EQ(editor->mCursor->mPiece, 83);
 }
 
 TEST_F(LevelEditorTest, SavingClearsTheParkHighScoresBeforeTheCardScreenOpens) {
