@@ -48,7 +48,7 @@ class LevelEditorTest : public ::testing::Test {
     Db_Init(0, 0, 1);
     D3dpoly_Init();
     LevelGen_ForgetMemory();
-    pSpoolTextureTable = &SpoolHeadlessTextureTable;
+    pSpoolTextureTable = &SpoolDefaultTextureTable;  // a device is up: real textures
     Spool_Reset();
     std::vector<qvtest::PackFile> files = ParkThemeFiles();
     files.push_back({"data/", "ingame1.fnt", qvfront::MenuFontFile()});
@@ -489,7 +489,7 @@ class LevelEditorBareTest : public LevelEditorTest {
   bool WithEditorArt() const override { return false; }
 };
 
-TEST_F(LevelEditorBareTest, RunsItsOwnLoopUntilTestPlayIsChosen) {
+TEST_F(LevelEditorBareTest, EntryZeroRunsTheEditorsOwnLoopUntilTestPlayIsChosen) {
   static int frames;
   frames = 0;
   ScreenTools_FrameHook = [](int frame) {
@@ -499,7 +499,7 @@ TEST_F(LevelEditorBareTest, RunsItsOwnLoopUntilTestPlayIsChosen) {
     if (frame == 6) PcInput_InjectPadBits(PADBIT_CROSS);
     if (frame > 40) ShellQuitRequested = 1;  // a run that does not end by itself is stopped
   };
-  CLevelEditor::Run();
+  EditorGlobal_CallEditor(EDITOR_ENTER, nullptr);
   ShellQuitRequested = 0;
   EXPECT_EQ(EditorTestPlay, 1);
   EXPECT_EQ(EditorTestTwoPlayer, 0);
