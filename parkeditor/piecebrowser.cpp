@@ -257,47 +257,28 @@ void CPieceBrowser::SetPrompt(int prompt, const char* text, int shown) {
 
 void CPieceBrowser::SetPromptLayout(int layout) {
   if (layout == mPromptLayout) return;
+  if (layout < PROMPTS_MENU || layout > PROMPTS_NONE) layout = PROMPTS_NONE;
   mPromptLayout = layout;
-  switch (layout) {
-    case PROMPTS_MENU:
-      mBandTarget = -BROWSER_BAND_HEIGHT;
-      SetPrompt(PROMPT_SQUARE, nullptr, 0);
-      SetPrompt(PROMPT_CIRCLE, nullptr, 0);
-      SetPrompt(PROMPT_CROSS, "accept", 1);
-      SetPrompt(PROMPT_TRIANGLE, "Back", 1);
-      SetPrompt(PROMPT_LEFT_EDGE, nullptr, 0);
-      SetPrompt(PROMPT_RIGHT_EDGE, nullptr, 0);
-      SetPrompt(PROMPT_SELECT, nullptr, 0);
-      mMeterTarget = BROWSER_METER_HIDDEN;
-      break;
-    case PROMPTS_EDIT:
-      mBandTarget = 0;
-      SetPrompt(PROMPT_SQUARE, "view ", 1);
-      SetPrompt(PROMPT_CIRCLE, "piece ", 1);
-      SetPrompt(PROMPT_CROSS, "place ", 1);
-      SetPrompt(PROMPT_TRIANGLE, "erase ", 1);
-      SetPrompt(PROMPT_LEFT_EDGE, nullptr, 0);
-      SetPrompt(PROMPT_RIGHT_EDGE, nullptr, 0);
-      SetPrompt(PROMPT_SELECT, nullptr, 1);
-      mMeterTarget = BROWSER_METER_SHOWN;
-      break;
-    case PROMPTS_ADJUST:
-      mBandTarget = -BROWSER_BAND_HEIGHT;
-      SetPrompt(PROMPT_SQUARE, nullptr, 0);
-      SetPrompt(PROMPT_CIRCLE, "gap ", 1);
-      SetPrompt(PROMPT_CROSS, "okay ", 1);
-      SetPrompt(PROMPT_TRIANGLE, "Back", 1);
-      SetPrompt(PROMPT_LEFT_EDGE, nullptr, 1);
-      SetPrompt(PROMPT_RIGHT_EDGE, nullptr, 1);
-      SetPrompt(PROMPT_SELECT, nullptr, 0);
-      mMeterTarget = BROWSER_METER_HIDDEN;
-      break;
-    default:
-      mBandTarget = -BROWSER_BAND_HEIGHT;
-      for (int i = 0; i < BROWSER_PROMPTS; i++) SetPrompt(i, nullptr, 0);
-      mMeterTarget = BROWSER_METER_HIDDEN;
-      break;
-  }
+  // Per layout: the band shown, the meter shown, and each prompt's text (null keeps it) and
+  // whether it is shown.
+  struct SPromptState {
+    const char* text;
+    int shown;
+  };
+  struct SLayout {
+    int band, meter;
+    SPromptState prompts[BROWSER_PROMPTS];
+  };
+  static const SLayout kLayouts[4] = {
+      {0, 0, {{nullptr, 0}, {nullptr, 0}, {"accept", 1}, {"Back", 1}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}}},
+      {1, 1, {{"view ", 1}, {"piece ", 1}, {"place ", 1}, {"erase ", 1}, {nullptr, 0}, {nullptr, 0}, {nullptr, 1}}},
+      {0, 0, {{nullptr, 0}, {"gap ", 1}, {"okay ", 1}, {"Back", 1}, {nullptr, 1}, {nullptr, 1}, {nullptr, 0}}},
+      {0, 0, {{nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}, {nullptr, 0}}},
+  };
+  const SLayout& l = kLayouts[layout];
+  mBandTarget = l.band ? 0 : -BROWSER_BAND_HEIGHT;
+  mMeterTarget = l.meter ? BROWSER_METER_SHOWN : BROWSER_METER_HIDDEN;
+  for (int i = 0; i < BROWSER_PROMPTS; i++) SetPrompt(i, l.prompts[i].text, l.prompts[i].shown);
 }
 
 void CPieceBrowser::Update() {

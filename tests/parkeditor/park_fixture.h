@@ -40,6 +40,27 @@ inline const std::vector<uint8_t>& ParkThemePack() {
   return pack;
 }
 
+// Forgets the park map and its state (the pool it lay in is gone or new).
+inline void ParkFixture_ForgetMap() {
+  pParkMapRows = nullptr;
+  pParkGapTable = nullptr;
+  GridTab = nullptr;
+  GapTab = nullptr;
+  ParkMapState = PARK_MAP_NONE;
+}
+
+// A fresh map of the default size (24 x 24) and theme 0 in the current pool, no park in play.
+inline void ParkFixture_NewMap() {
+  ParkFixture_ForgetMap();
+  CustomParkLevel = 0;
+  CustomParkRegion = -1;
+  GridSizeIndex = 1;
+  ParkWidth = ParkGridSizes[1].width;
+  ParkDepth = ParkGridSizes[1].depth;
+  SetPieceTheme(0);
+  EditorGlobal_AllocMap();
+}
+
 class ParkTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -50,23 +71,10 @@ class ParkTest : public ::testing::Test {
     Spool_Reset();
     qvtest::WriteBytes("Demo.pkr", ParkThemePack());
     FileIO_Init();
-    pParkMapRows = nullptr;
-    pParkGapTable = nullptr;
-    GridTab = nullptr;
-    GapTab = nullptr;
-    ParkMapState = PARK_MAP_NONE;
-    CustomParkLevel = 0;
-    CustomParkRegion = -1;
-    SetSize(1);
-    SetPieceTheme(0);
-    EditorGlobal_AllocMap();
+    ParkFixture_NewMap();
   }
   void TearDown() override {
-    pParkMapRows = nullptr;
-    pParkGapTable = nullptr;
-    GridTab = nullptr;
-    GapTab = nullptr;
-    ParkMapState = PARK_MAP_NONE;
+    ParkFixture_ForgetMap();
     ParkRegion = -1;
     LevelGen_ForgetMemory();
     Spool_Reset();
