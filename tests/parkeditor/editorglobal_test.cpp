@@ -76,7 +76,6 @@ TEST_F(EditorGlobalTest, EncodeEntryFillsTheCallersRecord) {
   EditorGlobal_CallEditor(EDITOR_RELEASE_REGION, nullptr);
   EXPECT_EQ(ParkRegion, -1);
   EditorGlobal_CallEditor(7, &record);  // nothing
-  EditorGlobal_CallEditor(EDITOR_ENTER, nullptr);
   EXPECT_EQ(ParkMapState, PARK_MAP_IN_USE);
 }
 

@@ -20,22 +20,45 @@
 
 // A pack holding the sample theme files of every theme: "SkEd%d", its "_L" file and the walls
 // of each grid size.
+inline std::vector<qvtest::PackFile> ParkThemeFiles() {
+  std::vector<qvtest::PackFile> files;
+  for (int theme = 0; theme < PARK_THEMES; theme++) {
+    std::string base = "SkEd" + std::to_string(theme + 1);
+    files.push_back({"data/", base + ".psx", psxw::Build(parktheme::ThemeFile(theme)), RESCOMP_NONE});
+    files.push_back({"data/", base + "_L.psx", psxw::Build(parktheme::LightsFile(theme)), RESCOMP_NONE});
+    files.push_back({"data/", base + "_T.trg", trigw::Build(parktheme::RailFile(theme)), RESCOMP_NONE});
+    for (int size = 0; size < PARK_GRID_SIZES; size++)
+      files.push_back({"data/", base + "_W" + std::to_string(size + 1) + ".psx",
+                       psxw::Build(parktheme::WallsFile(theme, ParkGridSizes[size].width, ParkGridSizes[size].depth)),
+                       RESCOMP_NONE});
+  }
+  return files;
+}
+
 inline const std::vector<uint8_t>& ParkThemePack() {
-  static const std::vector<uint8_t> pack = [] {
-    std::vector<qvtest::PackFile> files;
-    for (int theme = 0; theme < PARK_THEMES; theme++) {
-      std::string base = "SkEd" + std::to_string(theme + 1);
-      files.push_back({"data/", base + ".psx", psxw::Build(parktheme::ThemeFile(theme)), RESCOMP_NONE});
-      files.push_back({"data/", base + "_L.psx", psxw::Build(parktheme::LightsFile(theme)), RESCOMP_NONE});
-      files.push_back({"data/", base + "_T.trg", trigw::Build(parktheme::RailFile(theme)), RESCOMP_NONE});
-      for (int size = 0; size < PARK_GRID_SIZES; size++)
-        files.push_back({"data/", base + "_W" + std::to_string(size + 1) + ".psx",
-                         psxw::Build(parktheme::WallsFile(theme, ParkGridSizes[size].width, ParkGridSizes[size].depth)),
-                         RESCOMP_NONE});
-    }
-    return qvtest::BuildPackImage(files);
-  }();
+  static const std::vector<uint8_t> pack = qvtest::BuildPackImage(ParkThemeFiles());
   return pack;
+}
+
+// Forgets the park map and its state (the pool it lay in is gone or new).
+inline void ParkFixture_ForgetMap() {
+  pParkMapRows = nullptr;
+  pParkGapTable = nullptr;
+  GridTab = nullptr;
+  GapTab = nullptr;
+  ParkMapState = PARK_MAP_NONE;
+}
+
+// A fresh map of the default size (24 x 24) and theme 0 in the current pool, no park in play.
+inline void ParkFixture_NewMap() {
+  ParkFixture_ForgetMap();
+  CustomParkLevel = 0;
+  CustomParkRegion = -1;
+  GridSizeIndex = 1;
+  ParkWidth = ParkGridSizes[1].width;
+  ParkDepth = ParkGridSizes[1].depth;
+  SetPieceTheme(0);
+  EditorGlobal_AllocMap();
 }
 
 class ParkTest : public ::testing::Test {
@@ -48,23 +71,10 @@ class ParkTest : public ::testing::Test {
     Spool_Reset();
     qvtest::WriteBytes("Demo.pkr", ParkThemePack());
     FileIO_Init();
-    pParkMapRows = nullptr;
-    pParkGapTable = nullptr;
-    GridTab = nullptr;
-    GapTab = nullptr;
-    ParkMapState = PARK_MAP_NONE;
-    CustomParkLevel = 0;
-    CustomParkRegion = -1;
-    SetSize(1);
-    SetPieceTheme(0);
-    EditorGlobal_AllocMap();
+    ParkFixture_NewMap();
   }
   void TearDown() override {
-    pParkMapRows = nullptr;
-    pParkGapTable = nullptr;
-    GridTab = nullptr;
-    GapTab = nullptr;
-    ParkMapState = PARK_MAP_NONE;
+    ParkFixture_ForgetMap();
     ParkRegion = -1;
     LevelGen_ForgetMemory();
     Spool_Reset();
