@@ -50,6 +50,8 @@ constexpr SPrompt kPrompts[CREEDIT_PROMPTS] = {
     {"q9prmpt0.bmp", "Rotate", 244}, {"q9prmpt1.bmp", "Accept", 332}, {"q9prmpt2.bmp", "Back", 421},
 };
 constexpr int kPromptY = 220;
+// The height of the menu layout the prompts slide in from below.
+constexpr int kScreenHeight = 240;
 
 // The fonts the editor's windows draw with, loaded for the whole run.
 constexpr const char* kFonts[] = {"q9font1.fnt", "q9font2.fnt", "q9font3.fnt",
@@ -158,7 +160,7 @@ CCustomSkaterEditor::CCustomSkaterEditor(int startWindow, int singleWindow) : CS
   AddElement(mName);
   for (int i = 0; i < CREEDIT_PROMPTS; i++) {
     const SPrompt& p = kPrompts[i];
-    mPrompts[i] = new CButtonPrompt(p.picture, p.text, &mFonts[1], p.x, kPromptY, p.x, ScreenHeight + 20);
+    mPrompts[i] = new CButtonPrompt(p.picture, p.text, &mFonts[1], p.x, kPromptY, p.x, kScreenHeight + 20);
     AddElement(mPrompts[i]);
   }
   mBackground = ScreenTools_LoadSprite("q9bgd4.bmp");
