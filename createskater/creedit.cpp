@@ -57,6 +57,8 @@ constexpr int kScreenHeight = 240;
 constexpr const char* kFonts[] = {"q9font1.fnt", "q9font2.fnt", "q9font3.fnt",
                                   "q9menu1.fnt", "q9skata2.fnt", "q9symbol.fnt"};
 constexpr int kFontCount = sizeof(kFonts) / sizeof(kFonts[0]);
+// The two the screen keeps copies of: the name and the prompts.
+constexpr const char* kOwnFonts[2] = {"q9font1.fnt", "q9font2.fnt"};
 
 constexpr int kSpriteX = 32, kSpriteY = 42, kSpriteStartX = -256;
 constexpr int kNameWidth = 256;
@@ -150,9 +152,8 @@ CCustomSkaterEditor::CCustomSkaterEditor(int startWindow, int singleWindow) : CS
   mSingleWindow = singleWindow;
   SetUpPreview();
 
-  static const char* const fontFiles[2] = {"q9font1.fnt", "q9font2.fnt"};
   for (int i = 0; i < 2; i++) {
-    Create_CopyScreenFont(&mFonts[i], fontFiles[i], &mLoadedFonts[i]);
+    Create_CopyScreenFont(&mFonts[i], kOwnFonts[i], &mLoadedFonts[i]);
     mFonts[i].SetRGB(128, 128, 128);
   }
   const SCustomInfo& info = GCustomInfo[mSlot];
@@ -237,10 +238,9 @@ CCustomSkaterEditor::~CCustomSkaterEditor() {
   mName = nullptr;
   mSprite = nullptr;
   for (CButtonPrompt*& p : mPrompts) p = nullptr;
-  static const char* const fontFiles[2] = {"q9font1.fnt", "q9font2.fnt"};
   for (int i = 0; i < 2; i++) {
     Menu_ReleaseFontCopy(&mFonts[i]);
-    Create_UnloadScreenFont(fontFiles[i], mLoadedFonts[i]);
+    Create_UnloadScreenFont(kOwnFonts[i], mLoadedFonts[i]);
   }
 }
 

@@ -264,6 +264,10 @@ TEST_F(CreEditTest, BackingOutOfTheScreenSelectsTheRememberedSkaterAgain) {
   };
   EXPECT_EQ(CreEdit_RunScreen(CREEDIT_PERSONAL, 0), -1);
   EXPECT_EQ(Get_Selected_Skater(0), 3);
+  // The appearance window alone leaves at once as well.
+  GSkaterManager.SetSkater(0, 4);
+  EXPECT_EQ(CreEdit_RunScreen(CREEDIT_APPEARANCE, 1), -1);
+  EXPECT_EQ(Get_Selected_Skater(0), 4);
   EXPECT_EQ(Info().used, 0);
   EXPECT_EQ(Info().initialRevision, 1);
   EXPECT_EQ(GBuildTexSetDb, nullptr);
