@@ -138,7 +138,7 @@ CCustomSkaterEditor::CCustomSkaterEditor(int startWindow, int singleWindow) : CS
   mViewport.left = 0;
   mViewport.top = 0;
   mViewport.right = static_cast<uint16_t>(ScreenWidth);
-  mViewport.bottom = static_cast<uint16_t>(240 * ScreenHeight / 240);
+  mViewport.bottom = static_cast<uint16_t>(ScreenHeight);
   mViewport.near = 10;
   mViewport.far = 30000;
   mViewport.projection = 1706;
@@ -157,7 +157,10 @@ CCustomSkaterEditor::CCustomSkaterEditor(int startWindow, int singleWindow) : CS
     mFonts[i].SetRGB(128, 128, 128);
   }
   const SCustomInfo& info = GCustomInfo[mSlot];
-  mName = new CTextElement(info.name[0] ? info.name : " ", &mFonts[0], 170, 35);
+  // The record's name need not end inside its field.
+  char name[sizeof(info.name) + 1];
+  snprintf(name, sizeof(name), "%.*s", static_cast<int>(sizeof(info.name)), info.name);
+  mName = new CTextElement(name[0] ? name : " ", &mFonts[0], 170, 35);
   AddElement(mName);
   for (int i = 0; i < CREEDIT_PROMPTS; i++) {
     const SPrompt& p = kPrompts[i];
@@ -184,10 +187,12 @@ void CCustomSkaterEditor::SetUpPreview() {
   const int32_t* ids = mAppearance->mIds;
   const int tone = mAppearance->mSkinTone;
   mSkater->mSkinTone = tone;
-  mSkater->CreateRegion(mSlot);
-  mSkater->ApplyTextureSet(TEXSET_HEAD, ids[0], tone);
-  mSkater->ApplyBodySets(ids[2], ids[4], ids[5], tone);
-  mSkater->ApplyTextureSet(TEXSET_SHOES, ids[6], tone);
+  if (mSkater->mPartDb) {
+    mSkater->CreateRegion(mSlot);
+    mSkater->ApplyTextureSet(TEXSET_HEAD, ids[0], tone);
+    mSkater->ApplyBodySets(ids[2], ids[4], ids[5], tone);
+    mSkater->ApplyTextureSet(TEXSET_SHOES, ids[6], tone);
+  }
 
   mPreview = new CSuper();
   mTurn = CREEDIT_TURN;
@@ -338,7 +343,7 @@ int CCustomSkaterEditor::Update() {
     mStyle = info.style;
   }
   if (info.weight != mWeight) {
-    if (mSkater) mSkater->Rebuild();
+    if (mSkater && mSkater->mPartDb) mSkater->Rebuild();
     mWeight = info.weight;
   }
   if (mSkater && mPreview) mSkater->ApplyPendingWeight(mPreview);
