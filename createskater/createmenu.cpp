@@ -29,7 +29,8 @@ bool Create_TakePress(int pad, int button) {
 
 void Create_CopyScreenFont(CFont* to, const char* fileName, bool* loaded) {
   *loaded = !FontTools_IsLoaded(fileName);
-  const CFont* font = FontTools_Load(fileName);
+  // A font already loaded is shared: loading it again would take a slot nobody frees.
+  const CFont* font = *loaded ? FontTools_Load(fileName) : FontTools_Find(fileName);
   QASSERT(font, "Could not load font %s", fileName);
   if (!font) *loaded = false;
   if (font) Menu_CopyFont(to, font);

@@ -97,6 +97,13 @@ extern char ShellDemoFile[16];
 using ShellRunFn = void (*)(int* result);
 extern ShellRunFn ShellScreenTable[SHELL_SCREEN_COUNT];
 
+// A screen module's own description of its shell entry: a set-up hook run before the screen
+// (null for none) and its run with the shell's parameter, writing the result (-1 back).
+struct SShellScreenEntry {
+  void (*setup)();
+  void (*run)(int parameter, int* result);
+};
+
 // Runs the shell until the player quits.
 void FrontEnd2_Run();
 // One pass of the shell: runs the current screen and picks the next. False once the player

@@ -33,8 +33,9 @@ int32_t Cash(int row) {
   return progress ? progress->moneyToSpend : 0;
 }
 
+// A font the screen has loaded already is shared, not loaded into a slot of its own again.
 void CopyLoadedFont(CFont& to, const char* file) {
-  if (CFont* loaded = FontTools_Load(file)) Menu_CopyFont(&to, loaded);
+  if (CFont* loaded = FontTools_IsLoaded(file) ? FontTools_Find(file) : FontTools_Load(file)) Menu_CopyFont(&to, loaded);
 }
 
 }  // namespace
