@@ -167,6 +167,14 @@ void ComputeResult(SHorseResult& r) {
   r.setState = 0;
 }
 
+// The end screens hold play, and an effect's own update stands still while play is held: the
+// result text steps its drips itself, or it would never finish and the screen never move on.
+void StepResultEffect() {
+  if (!ResultEffect.IsEnabled()) return;
+  for (SBloodDrip& d : ResultEffect.drips) d.delay = static_cast<int16_t>(d.delay - 1);
+  ResultEffect.age++;
+}
+
 // The result text dripping away through player 1's skater font; two lines at two scales.
 void DrawResultEffect(const char* line, int lineScale, const char* word, int wordScale) {
   CFont* font = GSkaters[0] ? &GSkaters[0]->mPanel.mTrickStyle : nullptr;
@@ -174,7 +182,7 @@ void DrawResultEffect(const char* line, int lineScale, const char* word, int wor
     ResultEffectFinished = 1;
     return;
   }
-  ResultEffect.Update();
+  StepResultEffect();
   const int32_t scale = font->scale, align = font->hAlign;
   ResultEffect.SetFontScale(lineScale);
   ResultEffect.BindFont(font);

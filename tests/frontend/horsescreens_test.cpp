@@ -12,6 +12,7 @@
 #include "frontend/horsescreens.h"
 #include "frontend/ingamemenu.h"
 #include "frontend/loadgame.h"
+#include "frontend/menu.h"
 #include "frontend/pause.h"
 #include "modes/career.h"
 #include "modes/contest.h"
@@ -209,6 +210,30 @@ TEST_F(HorseScreensTest, ResultsMoveOnBy45FramesAfterTheirAnimationButGameOverWa
   EXPECT_EQ(GHorseLetters[0], 4);  // the last letter is never made live
 }
 
+TEST_F(HorseScreensTest, TheResultTextDripsAwayWhilePlayIsHeld) {
+  Menu_CopyFont(&skater->mPanel.mTrickStyle, font);  // a skater font with glyphs to drip
+  struct Case {
+    int letters;
+    bool accept;
+    int mode;
+  } cases[] = {{0, false, 0}, {4, true, 14}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.letters);
+    Front_Reset();
+    GHorseSetState = 1;
+    GHorseScoreToMatch = 700;
+    GHorseLetters[0] = c.letters;
+    EndAttempt(600);
+    GamePaused = 1;  // as the end screens hold play
+    for (int i = 0; i < 40; i++) Frame();
+    if (c.accept) Frame(true);
+    EXPECT_GT(FramesWhile(13, 400), 0);
+    EXPECT_EQ(GFrontMode, c.mode);
+    GamePaused = 0;
+  }
+  Menu_ReleaseFontCopy(&skater->mPanel.mTrickStyle);
+}
+
 TEST_F(HorseScreensTest, TheEnteredWordBecomesTheHorseWordAndTheTurnScreenFollows) {
   SetWord("SKATE");
   Front_PrintHorseLetters();
@@ -296,6 +321,19 @@ TEST_F(HorseScreensTest, OnlyTheThirdHeatsLastCompetitorLeadsToTheMedals) {
       }
     }
   }
+}
+
+TEST_F(HorseScreensTest, TheContestsMovieGoesToTheLevelsMovieQueue) {
+  Front_SetMode(__LINE__, 48);
+  GFrontMovie = -17;
+  GFrontMovieNextMode = 36;
+  Frame(true);
+  EXPECT_EQ(GFrontMode, 48);
+  EXPECT_EQ(QueuedMovie, -17);
+  EXPECT_EQ(ResumeMovieFrontMode, 36);
+  EXPECT_EQ(GFrontMovie, 0);
+  QueuedMovie = 0;
+  ResumeMovieFrontMode = 48;
 }
 
 }  // namespace
