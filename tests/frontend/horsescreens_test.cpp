@@ -323,6 +323,12 @@ TEST_F(HorseScreensTest, OnlyTheThirdHeatsLastCompetitorLeadsToTheMedals) {
   }
 }
 
+TEST_F(HorseScreensTest, LeavingOrRestartingTheLevelSpendsTheContestsWishToLeave) {
+  GFrontLeaveContest = 1;
+  Front_Reset();
+  EXPECT_EQ(GFrontLeaveContest, 0);
+}
+
 TEST_F(HorseScreensTest, TheContestsMovieGoesToTheLevelsMovieQueue) {
   Front_SetMode(__LINE__, 48);
   GFrontMovie = -17;
