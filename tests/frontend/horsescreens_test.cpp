@@ -323,6 +323,32 @@ TEST_F(HorseScreensTest, OnlyTheThirdHeatsLastCompetitorLeadsToTheMedals) {
   }
 }
 
+TEST_F(HorseScreensTest, TheHeatMenuLeadsOnAndTheReplayMenuComesBackToIt) {
+  GGameType = 1;
+  struct Case {
+    const char* entry;
+    int mode;
+    int levelState;
+  } cases[] = {{"Next Heat", 0, 7}, {"End Competition", 23, 0}, {"Quit", 17, 0}, {"Watch replay", 26, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    GLevelState = 0;
+    Front_SetMode(__LINE__, 25);
+    Front_EnterEndScreens();
+    for (int i = 0; i < 10; i++) Frame();
+    HeatMenu->Select(HeatMenu->FindEntry(c.entry));
+    Frame(true);
+    EXPECT_EQ(GFrontMode, c.mode);
+    EXPECT_EQ(GLevelState, c.levelState);
+  }
+  // Backing out of the competition replay menu returns to the heat menu on "Next Heat".
+  HeatMenu->Select(HeatMenu->FindEntry("Quit"));
+  Pads[0].buttons[PAD_TRIANGLE].pressed = 1;
+  Frame();
+  EXPECT_EQ(GFrontMode, 25);
+  EXPECT_TRUE(HeatMenu->IsSelected("Next Heat"));
+}
+
 TEST_F(HorseScreensTest, LeavingOrRestartingTheLevelSpendsTheContestsWishToLeave) {
   GFrontLeaveContest = 1;
   Front_Reset();
