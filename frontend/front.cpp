@@ -10,10 +10,10 @@ std::atomic<int32_t> GamePaused{0};
 void Front_BlankScreen() { UtilFlashFrames = 0; }
 
 uint8_t GAttractMode;
-int GHorseEnd;
+int& GHorseEnd = GHorseTurnShown;
 int GHorseSinglePad;
 int GHorsePlayer;
-int GHorseLettersShown;
+int& GHorseLettersShown = GHorseWordEntered;
 int GTimeSelectFlag;
 int GInGameMenusBuilt;
 int GInGameMenuFlag;

@@ -15,10 +15,12 @@ void Front_BlankScreen();
 // Set while the game runs the attract-mode demos.
 extern uint8_t GAttractMode;
 // HORSE: the end flag, the single-pad flag and the player whose turn it is (0 or 1).
-extern int GHorseEnd;
+// The end flag is the turn-screen-shown flag and the letters-shown flag the word-entered flag
+// of the HORSE state (frontend/loadgame.h), under the names the level loop uses.
+extern int& GHorseEnd;
 extern int GHorseSinglePad;
 extern int GHorsePlayer;
-extern int GHorseLettersShown;
+extern int& GHorseLettersShown;
 // The index into GHorseRestarts of the HORSE restart point the front end chose (0 at level start).
 extern int GHorseRestart;
 // Set once the time-select menu was switched on in this level.

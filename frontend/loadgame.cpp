@@ -15,6 +15,7 @@
 #include "frontend/leveltable.h"
 #include "frontend/loadscreen.h"
 #include "frontend/shell.h"
+#include "modes/contest.h"
 #include "modes/panel.h"
 #include "objects/bit.h"
 #include "objects/trigger.h"
@@ -132,6 +133,8 @@ void Front_Reset() {
   GHorseTurnShown = 0;
   GHorseLetterSound = 0;
   HorsePad2Blocked = 1;
+  // The contest's wish to leave is spent once the level is left or restarted.
+  GFrontLeaveContest = 0;
 }
 
 bool Front_ReplayActive() { return GVideoRestart.numSkaters > 0 && !GAttractMode; }

@@ -28,7 +28,6 @@ int32_t (&GCareerHandicap)[2] = GCareer.handicap;
 uint8_t (&GCareerTruckTightness)[2] = GCareer.truckTightness;
 
 STwoPlayerRecord GTwoPlayerRecord;
-int32_t GMultiplayerTimeLimit = 7230;
 
 namespace {
 

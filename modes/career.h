@@ -159,8 +159,6 @@ struct STwoPlayerRecord {
 };
 extern STwoPlayerRecord GTwoPlayerRecord;
 
-// The time limit of timed two-player games, in GGameClock ticks.
-extern int32_t GMultiplayerTimeLimit;
 
 SCharacterProgress* Career_GetProgress(int character);
 void Career_Reset();

@@ -14,6 +14,7 @@
 #include "core/spool.h"
 #include "core/util.h"
 #include "frontend/front.h"
+#include "frontend/horsescreens.h"
 #include "frontend/leveltable.h"
 #include "modes/career.h"
 #include "modes/netgame.h"
@@ -105,7 +106,7 @@ CRuvak::CRuvak() : mPanel(this) {
   else
     mEndOfRunTime = 7230;
   if (GGameType == kGameTrickAttack || GGameType == kGameGraffiti || GGameType == kGameTag)
-    mEndOfRunTime = GMultiplayerTimeLimit;
+    mEndOfRunTime = GTimeLimit;
 
   mRenderFlags |= ITEM_ANIMATED;
   const int16_t scale = GCheatKidMode ? 2900 : 4096;

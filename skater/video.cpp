@@ -36,7 +36,6 @@ int GVideoStepCounter;
 SOpenHighlight GOpenHighlight;
 
 // Until the in-game front end provides them.
-__attribute__((weak)) void Front_ReplayRestart() {}
 __attribute__((weak)) bool Front_ReplayActive() { return GReplayActive != 0; }
 
 namespace {

@@ -248,9 +248,9 @@ TEST_F(PauseTest, FrameInputMakesStartAcceptAndAcceptWinOverBack) {
 }
 
 TEST_F(PauseTest, AModeWithNoScreenYetGivesWayToPlayOnAccept) {
-  Front_SetMode(__LINE__, 51);
+  Front_SetMode(__LINE__, 99);
   Frame();
-  EXPECT_EQ(GFrontMode, 51);
+  EXPECT_EQ(GFrontMode, 99);
   Frame(0, PAD_CROSS);
   EXPECT_EQ(GFrontMode, 0);
   Frame(0, PAD_START);

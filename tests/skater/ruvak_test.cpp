@@ -10,6 +10,7 @@
 #include "render/model.h"
 #include "objects/spark.h"
 #include "skater/combo.h"
+#include "frontend/horsescreens.h"
 #include "tests/skater/skater_fixture.h"
 
 namespace skatertest {
@@ -72,7 +73,7 @@ TEST_F(SkaterTest, RunEndTimeByGameType) {
       {1, 1, 3630}, {1, 0, 7230}, {7, 0, 630}, {0, 0, 7230}, {2, 0, 7230},
       {5, 0, 1800}, {8, 0, 1800}, {9, 1, 1800},
   };
-  GMultiplayerTimeLimit = 1800;
+  GTimeLimit = 1800;
   for (const Case& c : cases) {
     GGameType = c.gameType;
     GLevelTable[0].competition = static_cast<uint8_t>(c.competition);
@@ -80,7 +81,7 @@ TEST_F(SkaterTest, RunEndTimeByGameType) {
     EXPECT_EQ(s->mEndOfRunTime, c.end) << "game type " << c.gameType;
     delete s;
   }
-  GMultiplayerTimeLimit = 7230;
+  GTimeLimit = 7230;
 }
 
 TEST_F(SkaterTest, KidModeShrinksTheSkater) {
