@@ -73,8 +73,6 @@ void FreeUnusedTextures() {
   PsxStub_Sync();
 }
 
-void NoSetup() {}
-
 }  // namespace
 
 int CreEdit_Step(int* window, int r, int singleWindow) {
@@ -437,8 +435,4 @@ void CreEdit_Run(int startWindow, int* result) {
   if (result) *result = r;
 }
 
-void CreEdit_InitShellEntry(SShellScreenEntry* entry) {
-  if (!entry) return;
-  entry->setup = NoSetup;
-  entry->run = CreEdit_Run;
-}
+void CreEdit_InitShellEntry(SShellScreenEntry* entry) { Shell_FillScreenEntry(entry, CreEdit_Run); }

@@ -23,7 +23,6 @@ const char* const kRunFonts[4] = {"mainf.fnt", "q9font2.fnt", "q9font1.fnt", "q9
 
 // ---- What the custom skater's shell screens share ----
 
-void CreateScreen_NoSetUp() {}
 
 void CreateScreen_ClearPads() {
   Pad_ClearPressed(&Pads[0]);
@@ -129,12 +128,6 @@ int CreateScreen_Run(CScreenWindow* (*make)(), ScreenInputFn input, bool flash) 
 
 void CreateScreen_StoreResult(int answer, int* result) {
   if (result) *result = answer;
-}
-
-void CreateScreen_FillEntry(SShellScreenEntry* entry, void (*run)(int, int*)) {
-  if (!entry) return;
-  entry->setUp = CreateScreen_NoSetUp;
-  entry->run = run;
 }
 
 // ---- The save screen ----
@@ -251,4 +244,4 @@ int Cresave_RunScreen() { return CreateScreen_RunScreen<CCreateSaveScreen>(false
 
 void Cresave_Run(int, int* result) { CreateScreen_StoreResult(Cresave_RunScreen(), result); }
 
-void Cresave_InitShellEntry(SShellScreenEntry* entry) { CreateScreen_FillEntry(entry, Cresave_Run); }
+void Cresave_InitShellEntry(SShellScreenEntry* entry) { Shell_FillScreenEntry(entry, Cresave_Run); }

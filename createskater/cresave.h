@@ -15,16 +15,9 @@ class CButtonPrompt;
 class CDialogBox;
 class D3DSprite;
 
-// A shell screen's entry: the set-up called before the screen is run, and its run.
-struct SShellScreenEntry {
-  void (*setUp)();
-  void (*run)(int param, int* result);
-};
 
 // ---- What the custom skater's shell screens share ----
 
-// The empty set-up of the screens' shell entries.
-void CreateScreen_NoSetUp();
 // Clears both pads' presses.
 void CreateScreen_ClearPads();
 // A loaded font copied into a screen's own font, grey and centred, at the given scale; the
@@ -59,8 +52,6 @@ int CreateScreen_RunScreen(bool flash) {
 }
 // Stores a run's answer where the shell wants it.
 void CreateScreen_StoreResult(int answer, int* result);
-// A shell entry with the empty set-up and the run.
-void CreateScreen_FillEntry(SShellScreenEntry* entry, void (*run)(int, int*));
 
 // ---- The save screen ----
 

@@ -374,4 +374,4 @@ int Cresel_RunScreen() { return CreateScreen_RunScreen<CCreateSelectScreen>(true
 
 void Cresel_Run(int, int* result) { CreateScreen_StoreResult(Cresel_RunScreen(), result); }
 
-void Cresel_InitShellEntry(SShellScreenEntry* entry) { CreateScreen_FillEntry(entry, Cresel_Run); }
+void Cresel_InitShellEntry(SShellScreenEntry* entry) { Shell_FillScreenEntry(entry, Cresel_Run); }

@@ -758,6 +758,16 @@ bool Front_CheckSoftReset() {
 
 void Front_ClearSoftReset() { SoftResetFlag = 0; }
 
+namespace {
+void NoScreenSetUp() {}
+}  // namespace
+
+void Shell_FillScreenEntry(SShellScreenEntry* entry, void (*run)(int, int*)) {
+  if (!entry) return;
+  entry->setup = NoScreenSetUp;
+  entry->run = run;
+}
+
 // The automatic test driver's level, counted from 1: the shell starts on the first row.
 int AutoTestLevel = 1;
 

@@ -103,6 +103,8 @@ struct SShellScreenEntry {
   void (*setup)();
   void (*run)(int parameter, int* result);
 };
+// Fills an entry with an empty set-up hook and the run.
+void Shell_FillScreenEntry(SShellScreenEntry* entry, void (*run)(int parameter, int* result));
 
 // Runs the shell until the player quits.
 void FrontEnd2_Run();

@@ -103,8 +103,8 @@ TEST_F(CresaveTest, ASoftResetGivesZeroAndTheShellEntryRunsTheScreen) {
   EXPECT_EQ(result, 0);
   SShellScreenEntry entry{};
   Cresave_InitShellEntry(&entry);
-  ASSERT_NE(entry.setUp, nullptr);
-  entry.setUp();
+  ASSERT_NE(entry.setup, nullptr);
+  entry.setup();
   EXPECT_EQ(entry.run, &Cresave_Run);
 }
 

@@ -230,7 +230,7 @@ TEST_F(CreselTest, ASoftResetGivesZeroWithAFlashAndTheShellEntryRunsTheScreen) {
   UtilFlashFrames = 0;
   SShellScreenEntry entry{};
   Cresel_InitShellEntry(&entry);
-  ASSERT_NE(entry.setUp, nullptr);
+  ASSERT_NE(entry.setup, nullptr);
   EXPECT_EQ(entry.run, &Cresel_Run);
 }
 
