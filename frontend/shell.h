@@ -138,6 +138,12 @@ class CScreenHelper {
   int32_t a = 3, b = 0, c = 0;
 };
 
+// A screen's entry as a screen module fills it: a set-up callback and the run.
+struct SShellEntry {
+  void (*setUp)(int parameter);
+  void (*run)(int parameter, int* result);
+};
+
 // ---- The screens the shell runs (each writes -1 for back, else its choice) ----
 void MainMenu_Run(int unused, int* result);
 void Playsel_Run(int gameType, int* result);

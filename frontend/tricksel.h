@@ -1,0 +1,32 @@
+// The trick select: the current skater turning in its idle animation on the right half of the
+// screen, its name, and the trick configuration window on the left, which takes all input and
+// decides when the screen ends.
+#pragma once
+#include "frontend/screenelement.h"
+#include "frontend/skaterpreview.h"
+#include "render/font.h"
+
+class CTrickWindow;
+class D3DSprite;
+
+class CTrickSelectScreen : public CScreenWindow {
+ public:
+  CTrickSelectScreen();
+  ~CTrickSelectScreen() override;
+  // The trick window's answer: 1 "Continue", 2 backed out, else 0.
+  int HandleInput();
+  int Update() override;
+  void Draw(int x, int y) override;
+
+  D3DSprite* background = nullptr;
+  CSkaterPreview* preview = nullptr;
+  CScreenFonts ownFonts;  // a font the loop had not loaded
+  CFont nameFont;
+  CTrickWindow* window = nullptr;  // a child
+  CTextElement* name = nullptr;    // a child
+};
+
+// The screen's visit: -1 when the trick window backed out, else 0 (also on a soft reset).
+int Tricksel_Loop();
+// The shell's entry: stores Tricksel_Loop's result.
+void Tricksel_Run(int unused, int* result);
