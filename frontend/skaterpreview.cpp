@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Pc/display.h"
 #include "Pc/log.h"
+#include "Pc/sprite.h"
 #include "core/fileio.h"
 #include "core/memory.h"
+#include "core/pad.h"
 #include "core/spool.h"
 #include "core/spoolqueue.h"
 #include "createskater/create.h"
@@ -190,4 +193,62 @@ void CSkaterPreview::Draw() {
   M3d_CalcObjectMatrix(object);
   M3d_RenderObjectList(object);
   M3d_EndViewport();
+}
+
+// ---- The screens around it ----
+
+CPreviewScreen::CPreviewScreen() : CScreenWindow(0, 0) {
+  background = ScreenTools_LoadSprite("q9bgd4.bmp");
+  preview = new CSkaterPreview(GSkaterManager.GetCurrentSkater());
+}
+
+CPreviewScreen::~CPreviewScreen() {
+  delete preview;
+  preview = nullptr;
+  delete background;
+  background = nullptr;
+  // The children use fonts of this screen: they go first.
+  for (CScreenElement*& child : children) {
+    delete child;
+    child = nullptr;
+  }
+  childCount = 0;
+  ownFonts.UnloadAll();
+}
+
+void CPreviewScreen::Draw(int x, int y) {
+  if (preview) {
+    SViewport& v = preview->viewport;
+    v.left = static_cast<uint16_t>(previewLeft);
+    v.top = 0;
+    v.right = static_cast<uint16_t>(ScreenWidth);
+    v.bottom = static_cast<uint16_t>(ScreenHeight);
+    v.projection = 1706;
+    preview->Draw();
+  }
+  CScreenWindow::Draw(x, y);
+  if (background && pDoubleBuffer) background->Draw(pDoubleBuffer->OT, 0, 0);
+}
+
+int PreviewScreen_Visit(CPreviewScreen* (*build)(), const char* const* fonts, int fontCount) {
+  const int32_t savedColour = BackgroundColour;
+  BackgroundColour = 0;
+  Db_ApplyBackgroundColour();
+  CScreenFonts loaded;
+  for (int i = 0; i < fontCount; i++) loaded.Use(fonts[i]);
+  CPreviewScreen* screen = build();
+  Pad_ClearPressed(&Pads[0]);
+  Pad_ClearPressed(&Pads[1]);
+  int r = 0;
+  ScreenTools_RunFrames([&] {
+    r = screen->HandleInput();
+    if (r == SCREEN_ACCEPT || r == SCREEN_BACK || Front_CheckSoftReset()) return false;
+    screen->Update();
+    screen->Draw(0, 0);
+    return true;
+  });
+  BackgroundColour = savedColour;
+  delete screen;
+  loaded.UnloadAll();
+  return r;
 }

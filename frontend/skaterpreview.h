@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/base.h"
+#include "frontend/screenelement.h"
 #include "objects/camera.h"
 #include "render/m3d.h"
 
@@ -60,3 +61,29 @@ class CSkaterPreview : public CBase {
   void LoadRoster();
   bool Drawable() const;
 };
+
+class D3DSprite;
+
+// A screen framed around the preview: the background picture "q9bgd4.bmp", the preview of the
+// current skater and the fonts the screen had to load itself. Its input ends the visit.
+class CPreviewScreen : public CScreenWindow {
+ public:
+  CPreviewScreen();
+  // The preview and the background, then the children, then the fonts loaded here.
+  ~CPreviewScreen() override;
+  // 1 go on, 2 back, else 0.
+  virtual int HandleInput() = 0;
+  // The preview in the viewport from previewLeft (pixels) to the right edge, the children,
+  // and the background behind everything.
+  void Draw(int x, int y) override;
+
+  CScreenFonts ownFonts;
+  D3DSprite* background = nullptr;
+  CSkaterPreview* preview = nullptr;
+  int32_t previewLeft = 0;
+};
+
+// One visit of a preview screen: a black background, the fonts loaded, the screen built and
+// both pads' presses cleared, then a frame loop that leaves when the input answers 1 or 2 or
+// on a soft reset; the colour goes back, the screen and the fonts go. Gives the last answer.
+int PreviewScreen_Visit(CPreviewScreen* (*build)(), const char* const* fonts, int fontCount);

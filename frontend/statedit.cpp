@@ -2,17 +2,13 @@
 
 #include <cstdio>
 
-#include "Pc/display.h"
 #include "Pc/log.h"
-#include "Pc/sprite.h"
-#include "core/memory.h"
 #include "core/pad.h"
 #include "createskater/create.h"
 #include "frontend/menu.h"
 #include "frontend/playerui.h"
 #include "frontend/shell.h"
 #include "frontend/statwindow.h"
-#include "render/dbuffer.h"
 #include "skater/skatermanager.h"
 
 namespace {
@@ -21,14 +17,13 @@ const char* const kFonts[] = {"q9font1.fnt", "q9font2.fnt", "q9font3.fnt", "q9me
 constexpr int kTurn = 60;
 
 void NoSetUp(int) {}
+CPreviewScreen* Build() { return new CStatEditScreen(); }
 
 }  // namespace
 
-CStatEditScreen::CStatEditScreen() : CScreenWindow(0, 0) {
+CStatEditScreen::CStatEditScreen() {
   ScreenFonts_Copy(ownFonts, fonts[0], "q9font1.fnt", 1, 3, 4096);
   ScreenFonts_Copy(ownFonts, fonts[1], "q9font2.fnt", 0, 3, 4096);
-  background = ScreenTools_LoadSprite("q9bgd4.bmp");
-  preview = new CSkaterPreview(GSkaterManager.GetCurrentSkater());
   statWindow = new CStatWindow(0, 0);
   AddElement(statWindow);
   char text[128] = "";
@@ -50,19 +45,7 @@ CStatEditScreen::CStatEditScreen() : CScreenWindow(0, 0) {
 }
 
 CStatEditScreen::~CStatEditScreen() {
-  delete preview;
-  preview = nullptr;
-  delete background;
-  background = nullptr;
-  for (CScreenElement*& child : children) {
-    delete child;
-    child = nullptr;
-  }
-  childCount = 0;
-  statWindow = nullptr;
-  name = nullptr;
   for (CFont& f : fonts) Menu_ReleaseFontCopy(&f);
-  ownFonts.UnloadAll();
 }
 
 int CStatEditScreen::HandleInput() { return statWindow ? statWindow->HandleInput() : SCREEN_BACK; }
@@ -76,43 +59,11 @@ int CStatEditScreen::Update() {
   return CScreenWindow::Update();
 }
 
-void CStatEditScreen::Draw(int x, int y) {
-  if (preview) {
-    SViewport& v = preview->viewport;
-    v.left = 0;
-    v.top = 0;
-    v.right = static_cast<uint16_t>(ScreenWidth);
-    v.bottom = static_cast<uint16_t>(240 * ScreenHeight / 240);
-    v.projection = 1706;
-    preview->Draw();
-  }
-  CScreenWindow::Draw(x, y);
-  if (background && pDoubleBuffer) background->Draw(pDoubleBuffer->OT, 0, 0);
-}
-
 int Statedit_RunScreen() {
   Create_AbortSpool();
   QASSERT(ActivePlayer == 0, "Only player 0 should edit this");
   GSkaterManager.SetCurrentSlot(ActivePlayer);
-  const int32_t savedColour = BackgroundColour;
-  BackgroundColour = 0;
-  Db_ApplyBackgroundColour();
-  CScreenFonts fonts;
-  for (const char* f : kFonts) fonts.Use(f);
-  auto* screen = new CStatEditScreen();
-  Pad_ClearPressed(&Pads[0]);
-  Pad_ClearPressed(&Pads[1]);
-  int r = 0;
-  ScreenTools_RunFrames([&] {
-    r = screen->HandleInput();
-    if (r == SCREEN_ACCEPT || r == SCREEN_BACK || Front_CheckSoftReset()) return false;
-    screen->Update();
-    screen->Draw(0, 0);
-    return true;
-  });
-  BackgroundColour = savedColour;
-  delete screen;
-  fonts.UnloadAll();
+  const int r = PreviewScreen_Visit(Build, kFonts, static_cast<int>(sizeof kFonts / sizeof kFonts[0]));
   Create_AbortSpool();
   return r == SCREEN_BACK ? -1 : 0;
 }

@@ -2,25 +2,19 @@
 // screen, its name, and the trick configuration window on the left, which takes all input and
 // decides when the screen ends.
 #pragma once
-#include "frontend/screenelement.h"
 #include "frontend/skaterpreview.h"
 #include "render/font.h"
 
 class CTrickWindow;
-class D3DSprite;
 
-class CTrickSelectScreen : public CScreenWindow {
+class CTrickSelectScreen : public CPreviewScreen {
  public:
   CTrickSelectScreen();
   ~CTrickSelectScreen() override;
   // The trick window's answer: 1 "Continue", 2 backed out, else 0.
-  int HandleInput();
+  int HandleInput() override;
   int Update() override;
-  void Draw(int x, int y) override;
 
-  D3DSprite* background = nullptr;
-  CSkaterPreview* preview = nullptr;
-  CScreenFonts ownFonts;  // a font the loop had not loaded
   CFont nameFont;
   CTrickWindow* window = nullptr;  // a child
   CTextElement* name = nullptr;    // a child
