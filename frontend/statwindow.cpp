@@ -33,9 +33,10 @@ int32_t Cash(int row) {
   return progress ? progress->moneyToSpend : 0;
 }
 
-// A font the screen has loaded already is shared, not loaded into a slot of its own again.
+// The screen has the font loaded already; loading it again would take a slot that nothing frees.
 void CopyLoadedFont(CFont& to, const char* file) {
-  if (CFont* loaded = FontTools_IsLoaded(file) ? FontTools_Find(file) : FontTools_Load(file)) Menu_CopyFont(&to, loaded);
+  CFont* loaded = FontTools_IsLoaded(file) ? FontTools_Find(file) : FontTools_Load(file);
+  if (loaded) Menu_CopyFont(&to, loaded);
 }
 
 }  // namespace

@@ -91,6 +91,8 @@ class FrontTest : public ::testing::Test {
       f = nullptr;
     }
     D3dfunc_ReleaseAll(1);
+    // The display buffers live in the pool: the next test's pool may sit elsewhere.
+    Db_FreeBuffers();
     Mem_DestroyPool();
   }
   std::string Log() { return qvtest::ReadFile("QVPCERR.LOG"); }
