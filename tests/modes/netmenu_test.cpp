@@ -1,0 +1,337 @@
+// The network lobby and the versus screen: the connection choices, backing out, the peer lost,
+// the chat log, the session list and the masked password, with a scripted peer behind a
+// stand-in network interface.
+#include "modes/netmenu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "Pc/pcinput.h"
+#include "Pc/timer.h"
+#include "core/gamemain.h"
+#include "frontend/controls.h"
+#include "frontend/menu.h"
+#include "frontend/shell.h"
+#include "modes/dxplay.h"
+#include "modes/netgame.h"
+#include "tests/frontend/frontfixture.h"
+
+namespace {
+
+// A scripted peer: queued messages in, sent messages kept, sessions offered to a listing.
+class FakePlay final : public IDirectPlay4A {
+ public:
+  struct Session {
+    const char* name;
+    const char* password;
+  };
+  std::deque<std::pair<DPID, std::vector<uint8_t>>> inbox;
+  std::vector<std::vector<uint8_t>> sent;
+  std::vector<Session> sessions;
+
+  HRESULT QueryInterface(REFIID, LPVOID*) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT Close() override { return DP_OK; }
+  HRESULT CreatePlayer(LPDPID, LPDPNAME, HANDLE, LPVOID, DWORD, DWORD) override { return DPERR_CANTCREATEPLAYER; }
+  HRESULT DestroyPlayer(DPID) override { return DP_OK; }
+  HRESULT EnumSessions(LPDPSESSIONDESC2, DWORD, LPDPENUMSESSIONSCALLBACK2 callback, LPVOID context, DWORD) override {
+    for (const Session& s : sessions) {
+      DPSESSIONDESC2 d{};
+      d.dwSize = sizeof(d);
+      d.lpszSessionNameA = const_cast<char*>(s.name);
+      d.lpszPasswordA = const_cast<char*>(s.password);
+      DWORD timeout = 0;
+      callback(&d, &timeout, 0, context);
+    }
+    return DP_OK;
+  }
+  HRESULT GetSessionDesc(LPVOID, LPDWORD) override { return DPERR_UNSUPPORTED; }
+  HRESULT Open(LPDPSESSIONDESC2, DWORD) override { return DPERR_NOSESSIONS; }
+  HRESULT Receive(LPDPID from, LPDPID to, DWORD, LPVOID data, LPDWORD size) override {
+    if (inbox.empty()) return DPERR_NOMESSAGES;
+    auto& m = inbox.front();
+    if (*size < m.second.size()) {
+      *size = DWORD(m.second.size());
+      return DPERR_BUFFERTOOSMALL;
+    }
+    memcpy(data, m.second.data(), m.second.size());
+    *size = DWORD(m.second.size());
+    *from = m.first;
+    *to = 1;
+    inbox.pop_front();
+    return DP_OK;
+  }
+  HRESULT Send(DPID, DPID, DWORD, LPVOID, DWORD) override { return DPERR_UNSUPPORTED; }
+  HRESULT InitializeConnection(LPVOID, DWORD) override { return DP_OK; }
+  HRESULT SendEx(DPID, DPID, DWORD, LPVOID data, DWORD size, DWORD, DWORD, LPVOID, DWORD_PTR*) override {
+    const auto* b = static_cast<const uint8_t*>(data);
+    sent.emplace_back(b, b + size);
+    return DPERR_PENDING;
+  }
+  HRESULT GetMessageQueue(DPID, DPID, DWORD flags, LPDWORD messages, LPDWORD bytes) override {
+    *messages = flags == DPMESSAGEQUEUE_RECEIVE ? DWORD(inbox.size()) : 0;
+    *bytes = 0;
+    return DP_OK;
+  }
+
+  // The peer's machine drops out of the session.
+  void PeerLeaves() {
+    uint32_t type = DPSYS_DESTROYPLAYERORGROUP;
+    std::vector<uint8_t> m(sizeof(DPMSG_DESTROYPLAYERORGROUP), 0);
+    memcpy(m.data(), &type, 4);
+    inbox.emplace_back(DPID_SYSMSG, m);
+  }
+  int SentOf(int32_t type) const {
+    int n = 0;
+    for (const auto& m : sent) {
+      int32_t t;
+      memcpy(&t, m.data(), 4);
+      n += t == type;
+    }
+    return n;
+  }
+};
+
+constexpr int SCAN_A = 30;
+
+class NetMenuTest : public qvfront::FrontTest {
+ protected:
+  void SetUp() override {
+    FrontTest::SetUp();
+    qvtest::WriteBytes("Demo.pkr", qvtest::BuildPackImage({{"data/", "MAINF.FNT", qvfront::MenuFontFile()},
+                                                           {"data/", "Q9FONT2.FNT", qvfront::MenuFontFile()}}));
+    FileIO_Init();
+    memset(DXKeyboard.KeyState, 0, sizeof(DXKeyboard.KeyState));
+    LastEntryKey = 0;
+    NETGAME_Init(nullptr);
+    strcpy(GNetPlayerName, "Ann");
+    GNetPassword[0] = 0;
+    TotalVblanks = 1000;
+    ShellLevel = -1;
+    ShellGameType = 0;
+  }
+  void TearDown() override {
+    ScreenTools_FrameHook = nullptr;
+    memset(DXKeyboard.KeyState, 0, sizeof(DXKeyboard.KeyState));
+    NETGAME_Close();
+    GMenuPlayer = 0;
+    FrontTest::TearDown();
+  }
+  // A session open on the stand-in interface: host or joiner, the peer seen.
+  void Connected(bool host) {
+    ASSERT_EQ(DxPlay_Init(), &GDxPlay);
+    GDxPlay.mDirectPlay = &play;
+    GDxPlay.mLocalId = 1;
+    GDxPlay.mHost = host ? 1 : 0;
+    NetGameActive = 1;
+    GNetOn = 1;
+    GNetLocalState = 3;
+    strcpy(GNetPeerName, "Bob");
+  }
+  // One frame of the lobby after its input.
+  static void Frame(CNetMenu& lobby) {
+    Db_BeginFrame();
+    lobby.Update();
+    lobby.Step();
+    TotalVblanks += 2;
+  }
+  static void Key(int code, bool down) { DXKeyboard.KeyState[code] = down ? 0x80 : 0; }
+  static std::string Line(const CNetMenu& lobby, int i) { return lobby.chatLines[i]; }
+
+  FakePlay play;
+};
+
+TEST_F(NetMenuTest, HotSeatHorseLeavesWithAStartAndNoConnection) {
+  // Up from the first choice wraps to HORSE, cross takes it.
+  ScreenTools_FrameHook = [](int frame) {
+    TotalVblanks += 2;
+    if (frame == 2) PcInput_InjectPadBits(PADBIT_UP);
+    if (frame == 4) PcInput_InjectPadBits(PADBIT_CROSS);
+  };
+  EXPECT_EQ(NETMENU_Run(0), NETLOBBY_START);
+  EXPECT_EQ(ShellGameType, 7);
+  EXPECT_EQ(GGameType, 5);
+  EXPECT_EQ(NetGameActive, 0);
+  EXPECT_EQ(GNetOn, 0);
+  EXPECT_EQ(GDxPlay.mDirectPlay, nullptr);
+  EXPECT_TRUE(Logged("Start NetMenu\n"));
+  EXPECT_TRUE(Logged("NetMenu state: 0-->1\n"));
+  EXPECT_TRUE(Logged("Exit NetMenu 1\n"));
+}
+
+TEST_F(NetMenuTest, BackingOutOfTheConnectionMenuLeavesWithNothing) {
+  ScreenTools_FrameHook = [](int frame) {
+    TotalVblanks += 2;
+    if (frame == 3) PcInput_InjectPadBits(PADBIT_TRIANGLE);
+  };
+  EXPECT_EQ(NETMENU_Run(0), NETLOBBY_NOTHING);
+  EXPECT_TRUE(Logged("NetMenu backup\n"));
+  EXPECT_TRUE(Logged("Exit NetMenu 0\n"));
+}
+
+TEST_F(NetMenuTest, HostSetupPicksTheGameType) {
+  const struct {
+    int item, type;
+  } cases[] = {{3, 9}, {4, 5}, {5, 8}};
+  for (const auto& c : cases) {
+    CNetMenu lobby(NETLOBBY_HOST_LAN);
+    GNetLobbyDone = 0;
+    lobby.menus[CNetMenu::MENU_HOST]->Highlight(c.item);
+    Press(0, PAD_CROSS);
+    Frame(lobby);
+    EXPECT_EQ(GNetLobbyDone, 1) << c.item;
+    EXPECT_EQ(GNetLobbyResult, NETLOBBY_GAME_TYPE);
+    EXPECT_EQ(ShellGameType, c.type);
+  }
+}
+
+TEST_F(NetMenuTest, BackingOutOfTheWaitingHostKeepsTheSession) {
+  Connected(true);
+  GNetLocalState = 2;  // nobody has joined yet
+  CNetMenu lobby(NETLOBBY_HOST_WAIT);
+  Frame(lobby);
+  EXPECT_EQ(lobby.state, NETLOBBY_HOST_WAIT);
+  Press(1, PAD_TRIANGLE);
+  Frame(lobby);
+  EXPECT_EQ(lobby.state, NETLOBBY_HOST_LAN);
+  EXPECT_EQ(NetGameActive, 1);
+  EXPECT_EQ(GDxPlay.mDirectPlay, &play);
+  // Backing out of the chat closes the session and sends the host back to its setup.
+  CNetMenu connected(NETLOBBY_CONNECTED);
+  Press(0, PAD_TRIANGLE);
+  Frame(connected);
+  EXPECT_EQ(connected.state, NETLOBBY_HOST_LAN);
+  EXPECT_EQ(NetGameActive, 0);
+}
+
+TEST_F(NetMenuTest, ThePeerLostInTheChatSendsTheJoinerHomeAndTheHostHostsAgain) {
+  for (bool host : {false, true}) {
+    Connected(host);
+    GNetHostRequested = 0;  // a chat accept clears the requests
+    CNetMenu lobby(NETLOBBY_CONNECTED);
+    Frame(lobby);
+    EXPECT_EQ(GNetLocalState, 5) << host;
+    EXPECT_STREQ(lobby.status, "Connected");
+    play.PeerLeaves();
+    Frame(lobby);
+    EXPECT_STREQ(lobby.status, "Connection Lost!") << host;
+    EXPECT_EQ(Line(lobby, NET_CHAT_LINES - 1), "Connection Lost!");
+    EXPECT_EQ(lobby.chatKinds[NET_CHAT_LINES - 1], NETCHAT_SYSTEM);
+    EXPECT_EQ(NetGameActive, 0);
+    EXPECT_EQ(GNetPeerLeft, 0);
+    EXPECT_EQ(lobby.state, host ? NETLOBBY_HOST_OPEN : NETLOBBY_CONNECTION);
+  }
+}
+
+TEST_F(NetMenuTest, TheHostSeesTheJoinerArriveAndBothStart) {
+  Connected(true);
+  GNetLocalState = 2;
+  CNetMenu lobby(NETLOBBY_HOST_WAIT);
+  Frame(lobby);
+  EXPECT_EQ(lobby.items[CNetMenu::MENU_CHAT][2]->selectable, 0);  // no start without a peer
+  GNetLocalState = 3;
+  Frame(lobby);
+  EXPECT_EQ(Line(lobby, NET_CHAT_LINES - 1), "Bob has joined!");
+  EXPECT_EQ(lobby.state, NETLOBBY_CONNECTED);
+  Frame(lobby);
+  EXPECT_EQ(lobby.items[CNetMenu::MENU_CHAT][2]->selectable, 1);
+  lobby.menus[CNetMenu::MENU_CHAT]->Highlight(2);
+  Press(0, PAD_START);
+  Frame(lobby);
+  EXPECT_EQ(GNetLobbyDone, 1);
+  EXPECT_EQ(GNetLobbyResult, NETLOBBY_START);
+  EXPECT_EQ(GNetLocalState, 6);
+  EXPECT_EQ(GMenuPlayer, 0);
+  EXPECT_FALSE(Pressed(0, PAD_START));
+}
+
+TEST_F(NetMenuTest, ChatLinesScrollAndAreCut) {
+  CNetMenu lobby(NETLOBBY_CONNECTION);
+  for (int i = 1; i <= 8; i++) lobby.AddChatLine(NETCHAT_SYSTEM, std::to_string(i).c_str());
+  EXPECT_EQ(Line(lobby, 0), "2");  // the eighth pushed the first out
+  EXPECT_EQ(Line(lobby, NET_CHAT_LINES - 1), "8");
+  lobby.AddChatLine(NETCHAT_OWN, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+  EXPECT_EQ(Line(lobby, NET_CHAT_LINES - 1), "Ann: ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  EXPECT_EQ(Line(lobby, NET_CHAT_LINES - 1).size(), 31u);
+  EXPECT_EQ(lobby.chatKinds[NET_CHAT_LINES - 1], NETCHAT_OWN);
+  EXPECT_EQ(Line(lobby, 0), "3");
+  EXPECT_EQ(lobby.chatKinds[NET_CHAT_LINES - 2], NETCHAT_SYSTEM);
+  EXPECT_TRUE(Logged("Add chat: 8\n"));
+}
+
+TEST_F(NetMenuTest, ChatIsTypedSentAndReceived) {
+  Connected(false);
+  CNetMenu lobby(NETLOBBY_CONNECTED);
+  Frame(lobby);
+  strcpy(GNetIncomingChat, "hi there");
+  GNetIncomingChatWaiting = 1;
+  strcpy(lobby.chatTyped, "HELLO");
+  Key(28, true);  // Enter held
+  Press(0, PAD_CROSS);
+  Frame(lobby);
+  Key(28, false);
+  EXPECT_EQ(Line(lobby, NET_CHAT_LINES - 2), "Bob: hi there");
+  EXPECT_EQ(lobby.chatKinds[NET_CHAT_LINES - 2], NETCHAT_PEER);
+  EXPECT_EQ(GNetIncomingChatWaiting, 0);
+  EXPECT_EQ(Line(lobby, NET_CHAT_LINES - 1), "Ann: HELLO");
+  EXPECT_EQ(play.SentOf(NETMSG_CHAT), 1);
+  EXPECT_STREQ(lobby.chatTyped, "");
+  EXPECT_EQ(GNetLobbyDone, 0);
+  // Cross without Enter (a click) sends nothing.
+  strcpy(lobby.chatTyped, "AGAIN");
+  Press(0, PAD_CROSS);
+  Frame(lobby);
+  EXPECT_EQ(play.SentOf(NETMSG_CHAT), 1);
+  EXPECT_STREQ(lobby.chatTyped, "AGAIN");
+}
+
+TEST_F(NetMenuTest, SessionListShowsOnlySessionsThePasswordOpens) {
+  ASSERT_EQ(DxPlay_Init(), &GDxPlay);
+  GDxPlay.mDirectPlay = &play;
+  play.sessions = {{"Locked", "KEY"}, {"Park", nullptr}};
+  CNetMenu lobby(NETLOBBY_SESSIONS);
+  lobby.RefreshSessions();
+  CMenuItem* const* rows = lobby.items[CNetMenu::MENU_SESSIONS];
+  EXPECT_EQ(lobby.sessionCount, 1);
+  EXPECT_EQ(rows[0]->selectable, 0);
+  EXPECT_STREQ(static_cast<CTextItem*>(rows[0])->text, " ");
+  EXPECT_STREQ(static_cast<CTextItem*>(rows[1])->text, "Park");
+  EXPECT_EQ(lobby.menus[CNetMenu::MENU_SESSIONS]->GetHighlightedId(), 1);
+  strcpy(GNetPassword, "key");
+  lobby.RefreshSessions();
+  EXPECT_EQ(lobby.sessionCount, 2);
+  EXPECT_STREQ(static_cast<CTextItem*>(rows[0])->text, "Locked");
+  EXPECT_EQ(rows[2]->selectable, 0);
+}
+
+TEST_F(NetMenuTest, PasswordIsShownMaskedAndNeverLogged) {
+  strcpy(GNetPassword, "SECRET");
+  CNetMenu lobby(NETLOBBY_HOST_LAN);
+  lobby.menus[CNetMenu::MENU_HOST]->Highlight(1);
+  Key(SCAN_A, true);
+  Frame(lobby);
+  Key(SCAN_A, false);
+  EXPECT_STREQ(GNetPassword, "SECRETA");
+  auto* entry = static_cast<CTextEntryItem*>(lobby.items[CNetMenu::MENU_HOST][1]);
+  EXPECT_EQ(std::string(entry->columns[1].text).substr(0, 7), "*******");
+  EXPECT_EQ(std::string(entry->columns[1].text).find("SECRET"), std::string::npos);
+  EXPECT_FALSE(Logged("SECRET"));
+}
+
+TEST_F(NetMenuTest, GameModeNamesAndTheVersusScreenOutsideANetworkGame) {
+  EXPECT_STREQ(GameModeNames[5], "TRICK Attack");
+  EXPECT_STREQ(NETMENU_GameModeName(9), "TAG");
+  EXPECT_STREQ(NETMENU_GameModeName(11), "NONE");
+  NETMENU_InitSummary();
+  EXPECT_TRUE(Logged("NETMENU_InitSummary \n"));
+  EXPECT_EQ(GNetSummary, nullptr);
+  NETMENU_UpdateSummary();
+  NETMENU_FreeSummary();
+}
+
+}  // namespace
