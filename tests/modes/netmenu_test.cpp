@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "Pc/hostfile.h"
 #include "Pc/pcinput.h"
 #include "Pc/timer.h"
 #include "core/gamemain.h"
 #include "frontend/controls.h"
 #include "frontend/menu.h"
 #include "frontend/shell.h"
+#include "modes/netmsg.h"
+#include "render/fontslots.h"
 #include "modes/dxplay.h"
 #include "modes/netgame.h"
 #include "tests/frontend/frontfixture.h"
@@ -103,8 +106,15 @@ class NetMenuTest : public qvfront::FrontTest {
  protected:
   void SetUp() override {
     FrontTest::SetUp();
-    qvtest::WriteBytes("Demo.pkr", qvtest::BuildPackImage({{"data/", "MAINF.FNT", qvfront::MenuFontFile()},
-                                                           {"data/", "Q9FONT2.FNT", qvfront::MenuFontFile()}}));
+    // The lobby's fonts, arrows, prompts and the chat window; the other pictures are missing.
+    std::vector<qvtest::PackFile> files = {{"data/", "MAINF.FNT", qvfront::MenuFontFile()},
+                                           {"data/", "Q9FONT2.FNT", qvfront::MenuFontFile()}};
+    for (const char* name : {"Q9ARROW6.BMP", "Q9ARROW7.BMP", "ESCKEY.BMP", "DELKEY.BMP", "ENTERKEY.BMP"})
+      files.push_back({"data/", name, qvfront::Picture(16, 8)});
+    for (const char* name : {"NTBK.BMP", "NETWINA.BMP", "NETWINB.BMP"})
+      files.push_back({"data/kzo/", name, qvfront::Picture(64, 32)});
+    qvtest::WriteBytes("Demo.pkr", qvtest::BuildPackImage(files));
+    PCunloadPack();
     FileIO_Init();
     memset(DXKeyboard.KeyState, 0, sizeof(DXKeyboard.KeyState));
     LastEntryKey = 0;
@@ -120,6 +130,7 @@ class NetMenuTest : public qvfront::FrontTest {
     memset(DXKeyboard.KeyState, 0, sizeof(DXKeyboard.KeyState));
     NETGAME_Close();
     GMenuPlayer = 0;
+    Db_FreeBuffers();  // the tables live in the pool the fixture destroys
     FrontTest::TearDown();
   }
   // A session open on the stand-in interface: host or joiner, the peer seen.
@@ -174,6 +185,30 @@ TEST_F(NetMenuTest, BackingOutOfTheConnectionMenuLeavesWithNothing) {
   EXPECT_TRUE(Logged("Exit NetMenu 0\n"));
 }
 
+TEST_F(NetMenuTest, DeleteOrAClickOnMainMenuLeavesFromAnyState) {
+  for (bool click : {false, true}) {
+    CNetMenu lobby(NETLOBBY_JOIN_NET);
+    lobby.SnapX();
+    lobby.SnapY();
+    GNetLobbyLeave = 0;
+    GNetLobbyResult = NETLOBBY_START;
+    if (click) {
+      MouseCursorOn = 1;
+      MouseX = 180;
+      MouseY = 220;
+      MouseClicked = 1;
+    } else {
+      Key(211, true);
+    }
+    Frame(lobby);
+    Key(211, false);
+    MouseCursorOn = 0;
+    MouseClicked = 0;
+    EXPECT_EQ(GNetLobbyLeave, 1) << click;
+    EXPECT_EQ(GNetLobbyResult, NETLOBBY_NOTHING);
+  }
+}
+
 TEST_F(NetMenuTest, HostSetupPicksTheGameType) {
   const struct {
     int item, type;
@@ -201,6 +236,10 @@ TEST_F(NetMenuTest, BackingOutOfTheWaitingHostKeepsTheSession) {
   EXPECT_EQ(lobby.state, NETLOBBY_HOST_LAN);
   EXPECT_EQ(NetGameActive, 1);
   EXPECT_EQ(GDxPlay.mDirectPlay, &play);
+  // The chat window goes, the setup window (missing here) would come.
+  ASSERT_NE(lobby.pictures[CNetMenu::PICTURE_CHAT], nullptr);
+  EXPECT_EQ(lobby.pictures[CNetMenu::PICTURE_CHAT]->hidden, 1);
+  EXPECT_EQ(lobby.pictures[CNetMenu::PICTURE_HOST], nullptr);
   // Backing out of the chat closes the session and sends the host back to its setup.
   CNetMenu connected(NETLOBBY_CONNECTED);
   Press(0, PAD_TRIANGLE);
@@ -234,6 +273,10 @@ TEST_F(NetMenuTest, TheHostSeesTheJoinerArriveAndBothStart) {
   CNetMenu lobby(NETLOBBY_HOST_WAIT);
   Frame(lobby);
   EXPECT_EQ(lobby.items[CNetMenu::MENU_CHAT][2]->selectable, 0);  // no start without a peer
+  CSpriteElement* window = lobby.pictures[CNetMenu::PICTURE_CHAT + 1];
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->hidden, 0);
+  EXPECT_LT(window->currentX, window->targetX);  // sliding in from the left
   GNetLocalState = 3;
   Frame(lobby);
   EXPECT_EQ(Line(lobby, NET_CHAT_LINES - 1), "Bob has joined!");
@@ -332,6 +375,25 @@ TEST_F(NetMenuTest, GameModeNamesAndTheVersusScreenOutsideANetworkGame) {
   EXPECT_EQ(GNetSummary, nullptr);
   NETMENU_UpdateSummary();
   NETMENU_FreeSummary();
+}
+
+TEST_F(NetMenuTest, TheVersusScreenOpensOnceTheOptionsAreAgreed) {
+  Connected(true);
+  SNetStatus peer{};
+  peer.type = NETMSG_STATUS;
+  peer.state = 7;
+  peer.version = NET_VERSION;
+  const auto* b = reinterpret_cast<const uint8_t*>(&peer);
+  play.inbox.emplace_back(7, std::vector<uint8_t>(b, b + sizeof(peer)));
+  GLevel = 0;
+  NETMENU_InitSummary();
+  EXPECT_EQ(GNetLocalState, 10);
+  ASSERT_NE(GNetSummary, nullptr);
+  EXPECT_TRUE(Logged("Options set: L0"));
+  NETMENU_UpdateSummary();
+  NETMENU_FreeSummary();
+  EXPECT_EQ(GNetSummary, nullptr);
+  EXPECT_FALSE(FontTools_IsLoaded("q9font2.fnt"));
 }
 
 }  // namespace
