@@ -260,6 +260,14 @@ void CNetMenu::Disconnect() {
   state = host ? NETLOBBY_HOST_LAN : NETLOBBY_CONNECTION;
 }
 
+void CNetMenu::ConnectOnPeer(const char* before, const char* name, const char* after) {
+  if (GNetLocalState < 3) return;
+  char line[96];
+  snprintf(line, sizeof(line), "%s%s%s", before, name, after);
+  AddChatLine(NETCHAT_SYSTEM, line);
+  state = NETLOBBY_CONNECTED;
+}
+
 void CNetMenu::Back() {
   Pad_ClearPressed(&Pads[0]);
   Pad_ClearPressed(&Pads[1]);
@@ -473,12 +481,7 @@ void CNetMenu::Step() {
     case NETLOBBY_HOST_WAIT:
       ShowPictures(SHOW_CHAT);
       UpdateChat();
-      if (GNetLocalState >= 3) {
-        char line[96];
-        snprintf(line, sizeof(line), "%s has joined!", GNetPeerName);
-        AddChatLine(NETCHAT_SYSTEM, line);
-        state = NETLOBBY_CONNECTED;
-      }
+      ConnectOnPeer("", GNetPeerName, " has joined!");
       break;
     case NETLOBBY_SEARCH:
       ShowPictures(SHOW_JOIN);
@@ -498,12 +501,7 @@ void CNetMenu::Step() {
       ShowPictures(SHOW_CHAT);
       SetStatus("Connecting...");
       DrawChat();
-      if (GNetLocalState >= 3) {
-        char line[96];
-        snprintf(line, sizeof(line), "Connected to %s!", GNetSessionName);
-        AddChatLine(NETCHAT_SYSTEM, line);
-        state = NETLOBBY_CONNECTED;
-      }
+      ConnectOnPeer("Connected to ", GNetSessionName, "!");
       break;
     case NETLOBBY_SESSIONS:
       ShowPictures(SHOW_SESSIONS);

@@ -127,6 +127,8 @@ class CNetMenu : public CSettingsScreen {
   // Leaves the connected states: closes the network game; a host goes back to its setup.
   void Disconnect();
   void DrawChat();
+  // Once the network side has seen the peer: the system line and the connected state.
+  void ConnectOnPeer(const char* before, const char* name, const char* after);
 
   int32_t joinRowY[2] = {};
 };

@@ -20,6 +20,7 @@
 #include "modes/tag.h"
 #include "skater/ruvak.h"
 #include "skater/skatermanager.h"
+#include "tests/modes/netplay_fixture.h"
 #include "tests/skater/skater_fixture.h"
 #include "tests/support/testsupport.h"
 
@@ -27,64 +28,7 @@ extern int ShellGameType;
 
 namespace {
 
-// A scripted interface: hands out queued messages and keeps every message sent.
-class NetPlay final : public IDirectPlay4A {
- public:
-  struct Message {
-    DPID from;
-    std::vector<uint8_t> data;
-  };
-  std::deque<Message> inbox;
-  std::vector<std::vector<uint8_t>> sent;
-  DWORD sendBytes = 0;
-
-  HRESULT QueryInterface(REFIID, LPVOID*) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT Close() override { return DP_OK; }
-  HRESULT CreatePlayer(LPDPID, LPDPNAME, HANDLE, LPVOID, DWORD, DWORD) override { return DPERR_CANTCREATEPLAYER; }
-  HRESULT DestroyPlayer(DPID) override { return DP_OK; }
-  HRESULT EnumSessions(LPDPSESSIONDESC2, DWORD, LPDPENUMSESSIONSCALLBACK2, LPVOID, DWORD) override { return DP_OK; }
-  HRESULT GetSessionDesc(LPVOID, LPDWORD) override { return DPERR_UNSUPPORTED; }
-  HRESULT Open(LPDPSESSIONDESC2, DWORD) override { return DPERR_NOSESSIONS; }
-  HRESULT Receive(LPDPID from, LPDPID to, DWORD, LPVOID data, LPDWORD size) override {
-    if (inbox.empty()) return DPERR_NOMESSAGES;
-    Message& m = inbox.front();
-    if (*size < m.data.size()) {
-      *size = DWORD(m.data.size());
-      return DPERR_BUFFERTOOSMALL;
-    }
-    memcpy(data, m.data.data(), m.data.size());
-    *size = DWORD(m.data.size());
-    *from = m.from;
-    *to = 1;
-    inbox.pop_front();
-    return DP_OK;
-  }
-  HRESULT Send(DPID, DPID, DWORD, LPVOID, DWORD) override { return DPERR_UNSUPPORTED; }
-  HRESULT InitializeConnection(LPVOID, DWORD) override { return DP_OK; }
-  HRESULT SendEx(DPID, DPID, DWORD, LPVOID data, DWORD size, DWORD, DWORD, LPVOID, DWORD_PTR*) override {
-    const auto* b = static_cast<const uint8_t*>(data);
-    sent.emplace_back(b, b + size);
-    return DPERR_PENDING;
-  }
-  HRESULT GetMessageQueue(DPID, DPID, DWORD flags, LPDWORD messages, LPDWORD bytes) override {
-    *messages = flags == DPMESSAGEQUEUE_RECEIVE ? DWORD(inbox.size()) : 0;
-    *bytes = flags == DPMESSAGEQUEUE_RECEIVE ? 0 : sendBytes;
-    return DP_OK;
-  }
-
-  // The messages sent of one type.
-  std::vector<std::vector<uint8_t>> Of(int32_t type) const {
-    std::vector<std::vector<uint8_t>> out;
-    for (const auto& m : sent) {
-      int32_t t;
-      memcpy(&t, m.data(), 4);
-      if (t == type) out.push_back(m);
-    }
-    return out;
-  }
-};
+using qvnet::NetPlay;
 
 template <typename T>
 std::vector<uint8_t> Bytes(const T& record, size_t size = sizeof(T)) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -22,83 +21,11 @@
 #include "modes/dxplay.h"
 #include "modes/netgame.h"
 #include "tests/frontend/frontfixture.h"
+#include "tests/modes/netplay_fixture.h"
 
 namespace {
 
-// A scripted peer: queued messages in, sent messages kept, sessions offered to a listing.
-class FakePlay final : public IDirectPlay4A {
- public:
-  struct Session {
-    const char* name;
-    const char* password;
-  };
-  std::deque<std::pair<DPID, std::vector<uint8_t>>> inbox;
-  std::vector<std::vector<uint8_t>> sent;
-  std::vector<Session> sessions;
-
-  HRESULT QueryInterface(REFIID, LPVOID*) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT Close() override { return DP_OK; }
-  HRESULT CreatePlayer(LPDPID, LPDPNAME, HANDLE, LPVOID, DWORD, DWORD) override { return DPERR_CANTCREATEPLAYER; }
-  HRESULT DestroyPlayer(DPID) override { return DP_OK; }
-  HRESULT EnumSessions(LPDPSESSIONDESC2, DWORD, LPDPENUMSESSIONSCALLBACK2 callback, LPVOID context, DWORD) override {
-    for (const Session& s : sessions) {
-      DPSESSIONDESC2 d{};
-      d.dwSize = sizeof(d);
-      d.lpszSessionNameA = const_cast<char*>(s.name);
-      d.lpszPasswordA = const_cast<char*>(s.password);
-      DWORD timeout = 0;
-      callback(&d, &timeout, 0, context);
-    }
-    return DP_OK;
-  }
-  HRESULT GetSessionDesc(LPVOID, LPDWORD) override { return DPERR_UNSUPPORTED; }
-  HRESULT Open(LPDPSESSIONDESC2, DWORD) override { return DPERR_NOSESSIONS; }
-  HRESULT Receive(LPDPID from, LPDPID to, DWORD, LPVOID data, LPDWORD size) override {
-    if (inbox.empty()) return DPERR_NOMESSAGES;
-    auto& m = inbox.front();
-    if (*size < m.second.size()) {
-      *size = DWORD(m.second.size());
-      return DPERR_BUFFERTOOSMALL;
-    }
-    memcpy(data, m.second.data(), m.second.size());
-    *size = DWORD(m.second.size());
-    *from = m.first;
-    *to = 1;
-    inbox.pop_front();
-    return DP_OK;
-  }
-  HRESULT Send(DPID, DPID, DWORD, LPVOID, DWORD) override { return DPERR_UNSUPPORTED; }
-  HRESULT InitializeConnection(LPVOID, DWORD) override { return DP_OK; }
-  HRESULT SendEx(DPID, DPID, DWORD, LPVOID data, DWORD size, DWORD, DWORD, LPVOID, DWORD_PTR*) override {
-    const auto* b = static_cast<const uint8_t*>(data);
-    sent.emplace_back(b, b + size);
-    return DPERR_PENDING;
-  }
-  HRESULT GetMessageQueue(DPID, DPID, DWORD flags, LPDWORD messages, LPDWORD bytes) override {
-    *messages = flags == DPMESSAGEQUEUE_RECEIVE ? DWORD(inbox.size()) : 0;
-    *bytes = 0;
-    return DP_OK;
-  }
-
-  // The peer's machine drops out of the session.
-  void PeerLeaves() {
-    uint32_t type = DPSYS_DESTROYPLAYERORGROUP;
-    std::vector<uint8_t> m(sizeof(DPMSG_DESTROYPLAYERORGROUP), 0);
-    memcpy(m.data(), &type, 4);
-    inbox.emplace_back(DPID_SYSMSG, m);
-  }
-  int SentOf(int32_t type) const {
-    int n = 0;
-    for (const auto& m : sent) {
-      int32_t t;
-      memcpy(&t, m.data(), 4);
-      n += t == type;
-    }
-    return n;
-  }
-};
+using qvnet::NetPlay;
 
 constexpr int SCAN_A = 30;
 
@@ -154,7 +81,7 @@ class NetMenuTest : public qvfront::FrontTest {
   static void Key(int code, bool down) { DXKeyboard.KeyState[code] = down ? 0x80 : 0; }
   static std::string Line(const CNetMenu& lobby, int i) { return lobby.chatLines[i]; }
 
-  FakePlay play;
+  NetPlay play;
 };
 
 TEST_F(NetMenuTest, HotSeatHorseLeavesWithAStartAndNoConnection) {
@@ -322,14 +249,14 @@ TEST_F(NetMenuTest, ChatIsTypedSentAndReceived) {
   EXPECT_EQ(lobby.chatKinds[NET_CHAT_LINES - 2], NETCHAT_PEER);
   EXPECT_EQ(GNetIncomingChatWaiting, 0);
   EXPECT_EQ(Line(lobby, NET_CHAT_LINES - 1), "Ann: HELLO");
-  EXPECT_EQ(play.SentOf(NETMSG_CHAT), 1);
+  EXPECT_EQ(play.Of(NETMSG_CHAT).size(), 1u);
   EXPECT_STREQ(lobby.chatTyped, "");
   EXPECT_EQ(GNetLobbyDone, 0);
   // Cross without Enter (a click) sends nothing.
   strcpy(lobby.chatTyped, "AGAIN");
   Press(0, PAD_CROSS);
   Frame(lobby);
-  EXPECT_EQ(play.SentOf(NETMSG_CHAT), 1);
+  EXPECT_EQ(play.Of(NETMSG_CHAT).size(), 1u);
   EXPECT_STREQ(lobby.chatTyped, "AGAIN");
 }
 
@@ -384,7 +311,7 @@ TEST_F(NetMenuTest, TheVersusScreenOpensOnceTheOptionsAreAgreed) {
   peer.state = 7;
   peer.version = NET_VERSION;
   const auto* b = reinterpret_cast<const uint8_t*>(&peer);
-  play.inbox.emplace_back(7, std::vector<uint8_t>(b, b + sizeof(peer)));
+  play.inbox.push_back({7, std::vector<uint8_t>(b, b + sizeof(peer))});
   GLevel = 0;
   NETMENU_InitSummary();
   EXPECT_EQ(GNetLocalState, 10);
