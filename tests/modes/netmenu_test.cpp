@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Pc/hostfile.h"
@@ -321,6 +324,61 @@ TEST_F(NetMenuTest, TheVersusScreenOpensOnceTheOptionsAreAgreed) {
   NETMENU_FreeSummary();
   EXPECT_EQ(GNetSummary, nullptr);
   EXPECT_FALSE(FontTools_IsLoaded("q9font2.fnt"));
+}
+
+// A real host opened by the lobby on 127.0.0.1, a joiner that knows the password, and the
+// joiner leaving: the host opens its game again.
+TEST_F(NetMenuTest, AHostOnTheLoopbackSeesItsJoinerAndHostsAgainWhenItLeaves) {
+  DPlay_SetDiscoveryPort(0);
+  strcpy(GNetSessionName, "Park");
+  strcpy(GNetPassword, "SECRET");
+  GNetAddress[0] = 0;
+  CNetMenu lobby(NETLOBBY_HOST_OPEN);
+  Frame(lobby);
+  ASSERT_EQ(NetGameActive, 1);
+  EXPECT_EQ(lobby.state, NETLOBBY_HOST_WAIT);
+  EXPECT_STREQ(lobby.status, "Waiting for players...");
+
+  SDxPlay join{};
+  join.mMaxPlayers = 2;
+  join.mSessionFlags = DXPLAY_SESSION_FLAGS;
+  DxPlay_SetReceiveBuffer(&join, DXPLAY_RECEIVE_SIZE);
+  ASSERT_EQ(DxPlay_CreateInterface(&join), S_OK);
+  const std::string address = "127.0.0.1:" + std::to_string(DPlay_HostDiscoveryPort(GDxPlay.mDirectPlay));
+  ASSERT_TRUE(DxPlay_CreateTcpIpAddress(&join, address.c_str()));
+  auto until = [&](const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      Frame(lobby);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  };
+  ASSERT_TRUE(until([&] {
+    DxPlay_EnumSessions(&join, GNetApplicationGuid);
+    return GDxPlaySessionCount == 1;
+  }));
+  char password[] = "secret";
+  join.mPassword = password;
+  ASSERT_EQ(DxPlay_JoinSession(&join, 0, "Bob"), S_OK);
+  SNetStatus st{};
+  st.type = NETMSG_STATUS;
+  st.state = 2;
+  st.version = NET_VERSION;
+  SDxPlayMessage m{};
+  m.mSize = sizeof(st);
+  m.mData = &st;
+  DxPlay_Send(&join, &m, 0, DPSEND_GUARANTEED);
+  ASSERT_TRUE(until([&] { return lobby.state == NETLOBBY_CONNECTED; }));
+  EXPECT_EQ(Line(lobby, NET_CHAT_LINES - 1), "Bob has joined!");
+  Frame(lobby);
+  EXPECT_EQ(GNetLocalState, 5);
+
+  DxPlay_Shutdown(&join);
+  ASSERT_TRUE(until([&] { return lobby.state == NETLOBBY_HOST_WAIT; }));
+  EXPECT_EQ(Line(lobby, NET_CHAT_LINES - 1), "Connection Lost!");
+  EXPECT_EQ(NetGameActive, 1);  // open again for the next joiner
+  EXPECT_EQ(GNetLocalState, 2);
 }
 
 }  // namespace
