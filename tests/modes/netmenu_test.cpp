@@ -115,6 +115,28 @@ TEST_F(NetMenuTest, BackingOutOfTheConnectionMenuLeavesWithNothing) {
   EXPECT_TRUE(Logged("Exit NetMenu 0\n"));
 }
 
+TEST_F(NetMenuTest, TheReturningRunWaitsOrChatsAsThePeerWasSeen) {
+  const struct {
+    int localState;
+    const char* entered;
+  } cases[] = {{2, "NetMenu state: 0-->7\n"}, {3, "NetMenu state: 0-->12\n"}};
+  ScreenTools_FrameHook = [](int frame) {
+    TotalVblanks += 2;
+    if (frame % 2 == 1) PcInput_InjectPadBits(PADBIT_TRIANGLE);  // back, back, back...
+  };
+  for (const auto& c : cases) {
+    Connected(true);
+    GNetLocalState = c.localState;
+    EXPECT_EQ(NETMENU_Run(1), NETLOBBY_NOTHING);
+    EXPECT_TRUE(Logged(c.entered)) << c.localState;
+    EXPECT_EQ(NetGameActive, 0);
+  }
+  // Without a session the host that asked to host opens one; anyone else starts over.
+  GNetHostRequested = 0;
+  EXPECT_EQ(NETMENU_Run(1), NETLOBBY_NOTHING);
+  EXPECT_TRUE(Logged("NetMenu state: 0-->1\n"));
+}
+
 TEST_F(NetMenuTest, DeleteOrAClickOnMainMenuLeavesFromAnyState) {
   for (bool click : {false, true}) {
     CNetMenu lobby(NETLOBBY_JOIN_NET);
