@@ -518,12 +518,7 @@ TEST(NetGameLoopback, HostSeesThePeerAndExchangesStatus) {
   EXPECT_EQ(GNetLocalState, 2);
 
   SDxPlay join{};
-  join.mMaxPlayers = 2;
-  join.mSessionFlags = DXPLAY_SESSION_FLAGS;
-  DxPlay_SetReceiveBuffer(&join, DXPLAY_RECEIVE_SIZE);
-  ASSERT_EQ(DxPlay_CreateInterface(&join), S_OK);
-  std::string address = "127.0.0.1:" + std::to_string(DPlay_HostDiscoveryPort(GDxPlay.mDirectPlay));
-  ASSERT_TRUE(DxPlay_CreateTcpIpAddress(&join, address.c_str()));
+  ASSERT_TRUE(qvnet::OpenLoopbackJoiner(&join, GDxPlay.mDirectPlay));
   ASSERT_TRUE(WaitFor([&] {
     DxPlay_EnumSessions(&join, GNetApplicationGuid);
     return GDxPlaySessionCount == 1;
@@ -538,14 +533,7 @@ TEST(NetGameLoopback, HostSeesThePeerAndExchangesStatus) {
   join.mPassword = GNetPassword;
   ASSERT_EQ(DxPlay_JoinSession(&join, 0, "Bob"), 0);
 
-  SNetStatus st{};
-  st.type = NETMSG_STATUS;
-  st.state = 2;
-  st.version = NET_VERSION;
-  SDxPlayMessage m{};
-  m.mSize = sizeof(st);
-  m.mData = &st;
-  DxPlay_Send(&join, &m, 0, DPSEND_GUARANTEED);
+  qvnet::SendStatusFrom(&join, 2);
   ASSERT_TRUE(WaitFor([&] {
     NETGAME_Poll();
     return GNetLocalState == 3 && GNetPeerName[0] != 0;

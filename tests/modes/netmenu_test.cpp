@@ -362,12 +362,7 @@ TEST_F(NetMenuTest, AHostOnTheLoopbackSeesItsJoinerAndHostsAgainWhenItLeaves) {
   EXPECT_STREQ(lobby.status, "Waiting for players...");
 
   SDxPlay join{};
-  join.mMaxPlayers = 2;
-  join.mSessionFlags = DXPLAY_SESSION_FLAGS;
-  DxPlay_SetReceiveBuffer(&join, DXPLAY_RECEIVE_SIZE);
-  ASSERT_EQ(DxPlay_CreateInterface(&join), S_OK);
-  const std::string address = "127.0.0.1:" + std::to_string(DPlay_HostDiscoveryPort(GDxPlay.mDirectPlay));
-  ASSERT_TRUE(DxPlay_CreateTcpIpAddress(&join, address.c_str()));
+  ASSERT_TRUE(qvnet::OpenLoopbackJoiner(&join, GDxPlay.mDirectPlay));
   auto until = [&](const std::function<bool()>& done) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (!done() && std::chrono::steady_clock::now() < end) {
@@ -383,14 +378,7 @@ TEST_F(NetMenuTest, AHostOnTheLoopbackSeesItsJoinerAndHostsAgainWhenItLeaves) {
   char password[] = "secret";
   join.mPassword = password;
   ASSERT_EQ(DxPlay_JoinSession(&join, 0, "Bob"), S_OK);
-  SNetStatus st{};
-  st.type = NETMSG_STATUS;
-  st.state = 2;
-  st.version = NET_VERSION;
-  SDxPlayMessage m{};
-  m.mSize = sizeof(st);
-  m.mData = &st;
-  DxPlay_Send(&join, &m, 0, DPSEND_GUARANTEED);
+  qvnet::SendStatusFrom(&join, 2);
   ASSERT_TRUE(until([&] { return lobby.state == NETLOBBY_CONNECTED; }));
   EXPECT_EQ(Line(lobby, NET_CHAT_LINES - 1), "Bob has joined!");
   Frame(lobby);

@@ -5,6 +5,10 @@
 #include <deque>
 #include <vector>
 
+#include <string>
+
+#include "modes/dxplay.h"
+#include "modes/netmsg.h"
 #include "platform/dplay/dplay.h"
 
 namespace qvnet {
@@ -91,5 +95,28 @@ class NetPlay final : public IDirectPlay4A {
     inbox.push_back({DPID_SYSMSG, m});
   }
 };
+
+// A second endpoint in this process that joins a host on 127.0.0.1: its interface and the
+// host's address.
+inline bool OpenLoopbackJoiner(SDxPlay* join, IDirectPlay4A* host) {
+  join->mMaxPlayers = 2;
+  join->mSessionFlags = DXPLAY_SESSION_FLAGS;
+  DxPlay_SetReceiveBuffer(join, DXPLAY_RECEIVE_SIZE);
+  if (DxPlay_CreateInterface(join) != S_OK) return false;
+  const std::string address = "127.0.0.1:" + std::to_string(DPlay_HostDiscoveryPort(host));
+  return DxPlay_CreateTcpIpAddress(join, address.c_str());
+}
+
+// The joiner's status message with its state.
+inline void SendStatusFrom(SDxPlay* join, int state) {
+  SNetStatus st{};
+  st.type = NETMSG_STATUS;
+  st.state = uint8_t(state);
+  st.version = NET_VERSION;
+  SDxPlayMessage m{};
+  m.mSize = sizeof(st);
+  m.mData = &st;
+  DxPlay_Send(join, &m, 0, DPSEND_GUARANTEED);
+}
 
 }  // namespace qvnet
