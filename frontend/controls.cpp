@@ -648,13 +648,19 @@ void CTextEntryItem::Update() {
         if (allowed && textLength < maximum) {
           buffer[textLength++] = static_cast<char>(c);
           buffer[textLength] = 0;
-          Log_Printf("%3d %s\n", textLength, buffer);
+          Log_Printf("%3d %s\n", textLength, masked ? "*" : buffer);
         }
       }
     }
   }
   buffer[maximum] = 0;
   const bool cursor = highlighted && !(TotalVblanks & 16) && !PcInput_IsKeyDown(KEY_UP) && !PcInput_IsKeyDown(KEY_DOWN);
-  snprintf(displayed, sizeof(displayed), "%s%s", buffer, cursor ? "_" : "");
+  if (masked) {
+    const size_t n = strlen(buffer) < sizeof(displayed) - 2 ? strlen(buffer) : sizeof(displayed) - 2;
+    memset(displayed, '*', n);
+    snprintf(displayed + n, sizeof(displayed) - n, "%s", cursor ? "_" : "");
+  } else {
+    snprintf(displayed, sizeof(displayed), "%s%s", buffer, cursor ? "_" : "");
+  }
   if (columnCount > 1) SetColumn(displayed, 1, columns[1].x, columns[1].properties);
 }

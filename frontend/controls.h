@@ -183,4 +183,6 @@ class CTextEntryItem : public CColumnItem {
   int32_t maximum = 16;
   uint8_t noBlanks = 0;
   uint8_t digitsOnly = 0;
+  // Set for a secret (a password): shown as '*' and never logged.
+  uint8_t masked = 0;
 };

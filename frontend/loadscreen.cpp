@@ -331,7 +331,7 @@ void LoadScreen_WaitForStart() {
   LoadScreen_StopBar();
   // A replay being played back and the automatic test driver start at once.
   if (GVideoRestart.numSkaters == 0 && !GAutoTest) {
-    QV_SERVICE(NETMENU_InitSummary);
+    NETMENU_InitSummary();
     Mouse_LoadCursors();
     LoadStartClicked = 0;
     GameRun_NewLoop();
@@ -339,7 +339,7 @@ void LoadScreen_WaitForStart() {
       GameRun_FrameStep();
       WINMAIN_PumpMessages();
       BeginFrame();
-      QV_SERVICE(NETMENU_UpdateSummary);
+      NETMENU_UpdateSummary();
       if (LoadScreenButton) LoadScreenButton->Draw(256 - LoadScreenButton->width / 2, 213, 0);
       DrawLines(fonts, LoadScreenLines);
       DrawPicture();
@@ -353,7 +353,7 @@ void LoadScreen_WaitForStart() {
       if (Front_PollLoadAbort()) {
         ReleasePictures();
         fonts.Close();
-        QV_SERVICE(NETMENU_FreeSummary);
+        NETMENU_FreeSummary();
         Mouse_FreeCursors();
         return;
       }
@@ -379,7 +379,7 @@ void LoadScreen_WaitForStart() {
   }
   ClearCross();
   fonts.Close();
-  QV_SERVICE(NETMENU_FreeSummary);
+  NETMENU_FreeSummary();
   Mouse_FreeCursors();
   ReleasePictures();
   Util_StartScreenFlash(52, 2);

@@ -57,10 +57,10 @@ void LoadScreen_WaitForStart();
 // The career goal checklist page; it leaves its picture and prompt in LoadScreenPicture and
 // LoadScreenButton.
 __attribute__((weak)) void Career_ShowGoalChecklist(int promptChoice);
-// The network versus screen shown while waiting for the start.
-__attribute__((weak)) void NETMENU_InitSummary();
-__attribute__((weak)) void NETMENU_UpdateSummary();
-__attribute__((weak)) void NETMENU_FreeSummary();
+// The network versus screen shown while waiting for the start (nothing outside a network game).
+void NETMENU_InitSummary();
+void NETMENU_UpdateSummary();
+void NETMENU_FreeSummary();
 // A back press or a soft reset while loading: sets GLoadAborted and answers 1; else GLoadAborted.
 int Front_PollLoadAbort();
 // Set while the park editor's test play runs.

@@ -20,6 +20,7 @@
 #include "modes/tag.h"
 #include "skater/ruvak.h"
 #include "skater/skatermanager.h"
+#include "tests/modes/netplay_fixture.h"
 #include "tests/skater/skater_fixture.h"
 #include "tests/support/testsupport.h"
 
@@ -27,64 +28,7 @@ extern int ShellGameType;
 
 namespace {
 
-// A scripted interface: hands out queued messages and keeps every message sent.
-class NetPlay final : public IDirectPlay4A {
- public:
-  struct Message {
-    DPID from;
-    std::vector<uint8_t> data;
-  };
-  std::deque<Message> inbox;
-  std::vector<std::vector<uint8_t>> sent;
-  DWORD sendBytes = 0;
-
-  HRESULT QueryInterface(REFIID, LPVOID*) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT Close() override { return DP_OK; }
-  HRESULT CreatePlayer(LPDPID, LPDPNAME, HANDLE, LPVOID, DWORD, DWORD) override { return DPERR_CANTCREATEPLAYER; }
-  HRESULT DestroyPlayer(DPID) override { return DP_OK; }
-  HRESULT EnumSessions(LPDPSESSIONDESC2, DWORD, LPDPENUMSESSIONSCALLBACK2, LPVOID, DWORD) override { return DP_OK; }
-  HRESULT GetSessionDesc(LPVOID, LPDWORD) override { return DPERR_UNSUPPORTED; }
-  HRESULT Open(LPDPSESSIONDESC2, DWORD) override { return DPERR_NOSESSIONS; }
-  HRESULT Receive(LPDPID from, LPDPID to, DWORD, LPVOID data, LPDWORD size) override {
-    if (inbox.empty()) return DPERR_NOMESSAGES;
-    Message& m = inbox.front();
-    if (*size < m.data.size()) {
-      *size = DWORD(m.data.size());
-      return DPERR_BUFFERTOOSMALL;
-    }
-    memcpy(data, m.data.data(), m.data.size());
-    *size = DWORD(m.data.size());
-    *from = m.from;
-    *to = 1;
-    inbox.pop_front();
-    return DP_OK;
-  }
-  HRESULT Send(DPID, DPID, DWORD, LPVOID, DWORD) override { return DPERR_UNSUPPORTED; }
-  HRESULT InitializeConnection(LPVOID, DWORD) override { return DP_OK; }
-  HRESULT SendEx(DPID, DPID, DWORD, LPVOID data, DWORD size, DWORD, DWORD, LPVOID, DWORD_PTR*) override {
-    const auto* b = static_cast<const uint8_t*>(data);
-    sent.emplace_back(b, b + size);
-    return DPERR_PENDING;
-  }
-  HRESULT GetMessageQueue(DPID, DPID, DWORD flags, LPDWORD messages, LPDWORD bytes) override {
-    *messages = flags == DPMESSAGEQUEUE_RECEIVE ? DWORD(inbox.size()) : 0;
-    *bytes = flags == DPMESSAGEQUEUE_RECEIVE ? 0 : sendBytes;
-    return DP_OK;
-  }
-
-  // The messages sent of one type.
-  std::vector<std::vector<uint8_t>> Of(int32_t type) const {
-    std::vector<std::vector<uint8_t>> out;
-    for (const auto& m : sent) {
-      int32_t t;
-      memcpy(&t, m.data(), 4);
-      if (t == type) out.push_back(m);
-    }
-    return out;
-  }
-};
+using qvnet::NetPlay;
 
 template <typename T>
 std::vector<uint8_t> Bytes(const T& record, size_t size = sizeof(T)) {
@@ -574,12 +518,7 @@ TEST(NetGameLoopback, HostSeesThePeerAndExchangesStatus) {
   EXPECT_EQ(GNetLocalState, 2);
 
   SDxPlay join{};
-  join.mMaxPlayers = 2;
-  join.mSessionFlags = DXPLAY_SESSION_FLAGS;
-  DxPlay_SetReceiveBuffer(&join, DXPLAY_RECEIVE_SIZE);
-  ASSERT_EQ(DxPlay_CreateInterface(&join), S_OK);
-  std::string address = "127.0.0.1:" + std::to_string(DPlay_HostDiscoveryPort(GDxPlay.mDirectPlay));
-  ASSERT_TRUE(DxPlay_CreateTcpIpAddress(&join, address.c_str()));
+  ASSERT_TRUE(qvnet::OpenLoopbackJoiner(&join, GDxPlay.mDirectPlay));
   ASSERT_TRUE(WaitFor([&] {
     DxPlay_EnumSessions(&join, GNetApplicationGuid);
     return GDxPlaySessionCount == 1;
@@ -594,14 +533,7 @@ TEST(NetGameLoopback, HostSeesThePeerAndExchangesStatus) {
   join.mPassword = GNetPassword;
   ASSERT_EQ(DxPlay_JoinSession(&join, 0, "Bob"), 0);
 
-  SNetStatus st{};
-  st.type = NETMSG_STATUS;
-  st.state = 2;
-  st.version = NET_VERSION;
-  SDxPlayMessage m{};
-  m.mSize = sizeof(st);
-  m.mData = &st;
-  DxPlay_Send(&join, &m, 0, DPSEND_GUARANTEED);
+  qvnet::SendStatusFrom(&join, 2);
   ASSERT_TRUE(WaitFor([&] {
     NETGAME_Poll();
     return GNetLocalState == 3 && GNetPeerName[0] != 0;
