@@ -147,8 +147,11 @@ void EnterHighScore() {
   }
 }
 
-void Leave() {
-  SetMode(8);
+// An accepted replay menu entry: the request cleared, the sound and the fade-out.
+void AcceptReplayEntry() {
+  GReplayRequest = 0;
+  SFX_Play(kSoundAccept, 8192, 0);
+  Fade_StartFadeOut(32, 0);
 }
 
 void PlayReplay() {
@@ -211,7 +214,7 @@ void UpdateInitials(const SFrontInput& in) {
 
 void UpdateEndMenu(const SFrontInput& in) {
   if (GFrontLeaveContest) {
-    Leave();
+    SetMode(8);
     return;
   }
   if (!MenuReady() || !EndMenu) return;
@@ -262,9 +265,7 @@ void UpdateReplayMenu(const SFrontInput& in) {
   if (!MenuReady() || !ReplayMenu) return;
   ReplayMenu->Update();
   if (in.accept) {
-    GReplayRequest = 0;
-    SFX_Play(kSoundAccept, 8192, 0);
-    Fade_StartFadeOut(32, 0);
+    AcceptReplayEntry();
     if (ReplayMenu->IsSelected("Exit")) {
       Video_ClearModes();
       SetMode(14);
@@ -283,25 +284,23 @@ void UpdateReplayMenu(const SFrontInput& in) {
 void UpdateLoadedReplayMenu(const SFrontInput& in) {
   if (GAttractMode) {
     Video_ClearModes();
-    Leave();
+    SetMode(8);
     return;
   }
   if (!MenuReady() || !LoadedReplayMenu) return;
   LoadedReplayMenu->Update();
   if (in.accept) {
-    GReplayRequest = 0;
-    SFX_Play(kSoundAccept, 8192, 0);
-    Fade_StartFadeOut(32, 0);
+    AcceptReplayEntry();
     if (LoadedReplayMenu->IsSelected("Exit")) {
       Video_ClearModes();
-      Leave();
+      SetMode(8);
     } else if (LoadedReplayMenu->IsSelected("Play Replay")) {
       PlayReplay();
     }
   } else if (in.back) {
     SFX_Play(kSoundBack, 8192, 0);
     Video_ClearModes();
-    Leave();
+    SetMode(8);
   }
 }
 
