@@ -253,6 +253,39 @@ TEST_F(EndRunTest, ACareerRunWithoutGoalsShowsTheMoneyNoticeOnce) {
   ShellLevel = GLevel = 0;
 }
 
+// In a contest the run's end belongs to the contest screens; the shared screens hand back to
+// them while heats are left, and leave when the contest asks to.
+TEST_F(EndRunTest, AContestKeepsItsOwnEndAndItsHeats) {
+  GGameType = 1;
+  ShellLevel = 0;  // the contest level
+  ASSERT_TRUE(InCompetition());
+  skaters[0]->mPanel.mScore = 9000;
+  GState = 1;
+  Front_EndLevel();
+  EXPECT_EQ(GFrontMode, 0);
+  EXPECT_EQ(GState, 1);
+  EXPECT_EQ(Entry(0).score, 8000);
+  // "no" on the question goes back to the next-heat menu.
+  GContest.mHeat = 1;
+  Front_EnterEndScreens();
+  Front_SetMode(__LINE__, 17);
+  HeatMenu->Select(3);
+  Frame(PAD_TRIANGLE);
+  EXPECT_EQ(GFrontMode, 25);
+  EXPECT_TRUE(HeatMenu->IsSelected("Next Heat"));
+  // After the last heat it is the end menu again.
+  GContest.mHeat = 3;
+  Front_SetMode(__LINE__, 17);
+  Frame(PAD_TRIANGLE);
+  EXPECT_EQ(GFrontMode, 14);
+  GFrontLeaveContest = 1;
+  Frame();
+  EXPECT_EQ(GFrontMode, 8);
+  GFrontLeaveContest = 0;
+  GContest.mHeat = 0;
+  GGameType = kSingle;
+}
+
 // A second end of the same run (the level loop's, after the pause menu's) leaves the screens.
 TEST_F(EndRunTest, EndingTheRunAgainWhileTheEndScreensAreUpChangesNothing) {
   EndRun(6500);
