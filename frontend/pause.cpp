@@ -8,6 +8,7 @@
 #include "core/pad.h"
 #include "core/sfx.h"
 #include "core/util.h"
+#include "frontend/endrun.h"
 #include "frontend/front.h"
 #include "frontend/ingamemenu.h"
 #include "frontend/loadgame.h"
@@ -101,9 +102,10 @@ bool UpdatePauseMenu(const SFrontInput& in) {
   if (!Front_IsJoiningSide() && PauseMenu) PauseMenu->Update();
   if (in.accept && PauseMenu) {
     SFX_Play(kSoundAccept, 4096, 0);
+    // The end screens that the run's end opens keep play paused.
     if (Accepted(PauseMenu, "End Run")) {
       EndRun();
-      return true;
+      return false;
     }
     if (Accepted(PauseMenu, "Continue")) return true;
     if (Accepted(PauseMenu, "Retry") || Accepted(PauseMenu, "Restart Competition")) {
@@ -119,6 +121,7 @@ bool UpdatePauseMenu(const SFrontInput& in) {
     }
     if (Accepted(PauseMenu, "End Game")) {
       FrontFrameCounter = 0;
+      EndScreenFrames = 0;
       HorsePad2Blocked = 0;
       Front_SetMode(__LINE__, 14);
       return false;

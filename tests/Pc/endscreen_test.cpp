@@ -289,9 +289,9 @@ TEST_F(EndScreen, HoverBarPictureMatchesTheReviewedOne) {
 }
 
 // The whole program on the sample data set with no frame limit: Return on the main menu picks
-// single play, the pause menu's "End Run" leaves the level, Q on the main menu quits, the shell
-// shows the closing screen on the way out, and only Q, pressed again later in the input script,
-// lets the program end.
+// single play, the pause menu's "End Run" and the end screens leave the level, Q on the main
+// menu quits, the shell shows the closing screen on the way out, and only Q, pressed again later
+// in the input script, lets the program end.
 TEST(EndScreenWholeProgram, QuittingShowsTheClosingScreenUntilQ) {
   namespace fs = std::filesystem;
   const fs::path play = fs::path(QV_BINARY_DIR) / "play";
@@ -302,12 +302,16 @@ TEST(EndScreenWholeProgram, QuittingShowsTheClosingScreenUntilQ) {
   fs::copy_file(fs::path(QV_SOURCE_DIR) / "data" / "QV2_OPT.CFG", fs::path(dir.path()) / "QV2_OPT.CFG");
   // Keyboard reads count frames: the level reads once a frame, and so does the closing screen.
   // Return picks single play and starts the level from the loading screen; Esc pauses, up
-  // picks "End Run" and Return ends the run; Q quits the main menu and then the closing screen.
+  // picks "End Run" and Return ends the run; Return leaves the results, down picks "Quit" on
+  // the end menu and Return takes it, up picks "yes" and Return leaves the level; Q quits the
+  // main menu and then the closing screen.
   std::string script = "5 key 28 down\n6 key 28 up\n";
   for (int frame = 15; frame <= 75; frame += 10)
     script += std::to_string(frame) + " key 28 down\n" + std::to_string(frame + 2) + " key 28 up\n";
   script += "150 key 1 down\n151 key 1 up\n160 key 200 down\n161 key 200 up\n170 key 28 down\n171 key 28 up\n"
-            "250 key 16 down\n251 key 16 up\n300 key 16 down\n301 key 16 up\n";
+            "190 key 28 down\n191 key 28 up\n200 key 208 down\n201 key 208 up\n210 key 28 down\n211 key 28 up\n"
+            "220 key 200 down\n221 key 200 up\n230 key 28 down\n231 key 28 up\n"
+            "300 key 16 down\n301 key 16 up\n350 key 16 down\n351 key 16 up\n";
   qvtest::WriteFile(dir.file("input.txt"), script);
   pid_t child =
       qvtest::StartProgram(QV_BINARY_DIR "/quarvel", {{"QUARVEL_FRAMETICKS", "2"}, {"QUARVEL_INPUT", "input.txt"}});

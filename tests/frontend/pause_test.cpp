@@ -146,7 +146,8 @@ TEST_F(PauseTest, RetryRestartsInPlaceAndEndRunEndsTheRun) {
   EXPECT_EQ(GState, 1);
   EXPECT_EQ(skater->mPanel.mScore, 350u);
   EXPECT_EQ(skater->mPanel.mLandedTotal, 0);
-  EXPECT_EQ(GFrontMode, 0);
+  EXPECT_EQ(GFrontMode, 14);  // the end menu of a practice run, play held
+  EXPECT_TRUE(GamePaused);
   GSkaters[0] = nullptr;
   delete skater;
 }

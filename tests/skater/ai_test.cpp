@@ -15,6 +15,9 @@ TEST_F(SkaterTest, PlaybackDrivesTheSkaterInsteadOfThePhysics) {
   GVInfo[0].VMode = 2;
   s->AI();
   EXPECT_EQ(s->mPos[2], 10 * 4096);
+  // The empty stream ended at once and opened the replay menu, which holds play.
+  EXPECT_TRUE(GamePaused);
+  GamePaused = 0;
   // Recording lets the physics run.
   GVInfo[0].VMode = 1;
   s->AI();
