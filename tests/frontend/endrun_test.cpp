@@ -262,7 +262,7 @@ TEST_F(EndRunTest, AContestKeepsItsOwnEndAndItsHeats) {
   skaters[0]->mPanel.mScore = 9000;
   GState = 1;
   Front_EndLevel();
-  EXPECT_EQ(GFrontMode, 0);
+  EXPECT_EQ(GFrontMode, 19);  // the heat's end, not the shared screens
   EXPECT_EQ(GState, 1);
   EXPECT_EQ(Entry(0).score, 8000);
   // "no" on the question goes back to the next-heat menu.
