@@ -46,7 +46,10 @@ void BM_TransformProjectV0(benchmark::State& state) {
     GteV0[1] = v.y;
     GteV0[2] = v.z;
     Gte_TransformProjectV0();
-    benchmark::DoNotOptimize(GteScreenXY[1]);
+    // The point is read as the renderer reads it, into a register for the primitive.
+    uint32_t point;
+    std::memcpy(&point, &GteScreenXY[1], sizeof point);
+    benchmark::DoNotOptimize(point);
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -64,7 +67,10 @@ void BM_TransformProjectV012(benchmark::State& state) {
     GteV1[0] = b.x, GteV1[1] = b.y, GteV1[2] = b.z;
     GteV2[0] = c.x, GteV2[1] = c.y, GteV2[2] = c.z;
     Gte_TransformProjectV012();
-    benchmark::DoNotOptimize(GteScreenXY);
+    uint64_t points[2];
+    std::memcpy(points, GteScreenXY, sizeof points);
+    benchmark::DoNotOptimize(points[0]);
+    benchmark::DoNotOptimize(points[1]);
   }
   state.SetItemsProcessed(state.iterations() * 3);
 }
