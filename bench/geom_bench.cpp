@@ -122,3 +122,18 @@ void BM_ComposeShortMatrix(benchmark::State& state) {
 BENCHMARK(BM_ComposeShortMatrix);
 
 }  // namespace
+
+#if defined(__x86_64__)
+namespace {
+// A chain of dependent one-cycle additions: the time per addition is the core's cycle time at
+// the moment, against which the figures above can be read when the machine's clock varies.
+void BM_CycleReference(benchmark::State& state) {
+  uint64_t x = 1;
+  for (auto _ : state)
+    for (int i = 0; i < 64; i++) asm volatile("add $1, %0" : "+r"(x));
+  benchmark::DoNotOptimize(x);
+  state.SetItemsProcessed(state.iterations() * 64);
+}
+BENCHMARK(BM_CycleReference);
+}  // namespace
+#endif
