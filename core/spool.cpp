@@ -666,6 +666,9 @@ void ClearRegion(int region, int freeFlag) {
     // A refused environment file holds its slot but put no items on the chain.
     int plainSlot = Spool_GetEnviroSlot(region);
     if (plainSlot >= 0) EnviroSlots[plainSlot] = SEnviroSlot{-1, nullptr};
+    // An animation file kept as plain data still owns the items its set-up made.
+    delete[] r.items;
+    MakePlainData(r);
     if (r.image) Mem_Free(r.image);
     r.image = nullptr;
     r.imageSize = 0;

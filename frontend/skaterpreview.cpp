@@ -157,9 +157,6 @@ CSkaterPreview::~CSkaterPreview() {
   // Without the animation file there was never a region to free.
   QASSERT(ValidRegion(animRegion) || !FileIO_Exists("anims_fe.psx"), "No anim region");
   if (ValidRegion(animRegion)) {
-    // The animation file is set up like a model file (items, textures) but marked plain, which
-    // a clear would take for a refused file that holds nothing: clear it as the model it is.
-    if (Regions[animRegion].state == REGION_PLAIN && Regions[animRegion].items) Regions[animRegion].state = REGION_USABLE;
     ClearRegion(animRegion, 1);
     Regions[animRegion].name[0] = 0;
   }

@@ -166,6 +166,12 @@ TEST_F(SpoolQueueTest, AnimationFileKeepsOnlyTheListedAnimations) {
   EXPECT_EQ(r.hierarchy[7], 8);
   EXPECT_EQ((r.hierarchy - r.image) % 4, 0);
   EXPECT_EQ(Spool_LoadAnims("anims", 0), row);  // known: nothing loaded again
+  // Clearing it gives back the items its set-up made and frees the row.
+  ClearRegion(row, 1);
+  EXPECT_EQ(r.items, nullptr);
+  EXPECT_EQ(r.image, nullptr);
+  EXPECT_EQ(r.animTable, nullptr);
+  EXPECT_EQ(r.name[0], 0);
 }
 
 TEST_F(SpoolQueueTest, InPlayAnimationListsReportBadNumbers) {
