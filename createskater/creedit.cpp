@@ -139,7 +139,7 @@ CCustomSkaterEditor::CCustomSkaterEditor(int startWindow, int singleWindow) : CS
   mViewport.bottom = static_cast<uint16_t>(ScreenHeight);
   mViewport.near = 10;
   mViewport.far = 30000;
-  mViewport.projection = 1706;
+  mViewport.fovTan = 1706;
   Geom_IdentityRotation(&mCamera.orientation);
 
   if (!ValidWindow(startWindow)) {

@@ -681,7 +681,7 @@ CEquipArrows::CEquipArrows(int x, int y) : CScreenElement(x, y) {
   M3dInit_Init();
   viewport.near = 10;
   viewport.far = 30000;
-  viewport.projection = 3413;
+  viewport.fovTan = 3413;
   carousel = new CDeckCarousel();
   trucks = new CTruckSelector();
   SetActivePanel(0);

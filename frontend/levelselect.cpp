@@ -183,7 +183,7 @@ CGlobeWindow::CGlobeWindow(int x, int y, int startX, int startY) : CScreenElemen
   crosshair->vAlign = 1;
   viewport.near = 10;
   viewport.far = 30000;
-  viewport.projection = 3413;
+  viewport.fovTan = 3413;
   SetLevel(LevelSelCurrent);
 }
 

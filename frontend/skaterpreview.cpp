@@ -87,7 +87,7 @@ CSkaterPreview::CSkaterPreview(int skaterRow) {
 
   viewport.near = 10;
   viewport.far = 30000;
-  viewport.projection = 1706;
+  viewport.fovTan = 1706;
 
   FrontEnd2_SetupLight(&light);
   object = new CSuper();
@@ -220,7 +220,7 @@ void CPreviewScreen::Draw(int x, int y) {
     v.top = 0;
     v.right = static_cast<uint16_t>(ScreenWidth);
     v.bottom = static_cast<uint16_t>(ScreenHeight);
-    v.projection = 1706;
+    v.fovTan = 1706;
     preview->Draw();
   }
   CScreenWindow::Draw(x, y);

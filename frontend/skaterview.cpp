@@ -456,7 +456,7 @@ CSkaterView::CSkaterView(int wideLayout, CFont* viewFont, int x, int y, int star
   camera.orientation.t[2] = camera.position[2] = tz;
   viewport.near = 10;
   viewport.far = 30000;
-  viewport.projection = static_cast<uint16_t>(wide ? 1706 : 873);
+  viewport.fovTan = static_cast<uint16_t>(wide ? 1706 : 873);
   M3dInit_SetFog(10, 6000, 2048);
   M3dInit_Init();
 
