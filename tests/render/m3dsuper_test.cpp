@@ -7,6 +7,7 @@
 #include "objects/super.h"
 #include "render/services.h"
 #include "tests/render/m3dscene.h"
+#include "tools/animwriter.h"
 
 // Animated objects drawn part by part: a three-part hierarchy in model units (1/16 world
 // unit) placed by its own part transforms, one object at z 1000 in front of the camera.
@@ -36,8 +37,10 @@ class M3dSuper : public m3dtest::Scene {
     for (auto& v : blue.vertices) v.y = static_cast<int16_t>(v.y / 2);
     return {Square(800, 255, 0, 0), Square(800, 0, 255, 0), blue};
   }
-  int Load(const std::vector<psxw::Model>& parts) {
-    return qvtest::LoadPsxIntoRegion(psxw::Build(FileOf(parts)), "skel");
+  int Load(const std::vector<psxw::Model>& parts, std::vector<psxw::Chunk> chunks = {}) {
+    psxw::File f = FileOf(parts);
+    f.chunks = std::move(chunks);
+    return qvtest::LoadPsxIntoRegion(psxw::Build(f), "skel");
   }
 
   CSuper* Super(int row) {
@@ -105,6 +108,36 @@ TEST_F(M3dSuper, PartsAreDrawnWhereTheirTransformsPutThem) {
     EXPECT_FLOAT_EQ(d->h, w.h) << std::hex << w.colour;
   }
   EXPECT_EQ(AllPolys()[0].first, 1000 / 4 + 1);
+}
+
+TEST_F(M3dSuper, WithoutItsOwnTransformsAnObjectTakesItsAnimationsFrame) {
+  // Frame 0 lays the parts out left to right, frame 1 right to left.
+  auto key = [](int16_t step) {
+    std::vector<animw::Transform> k(3);
+    for (int p = 0; p < 3; p++) k[p].t[0] = static_cast<int16_t>((p - 1) * step);
+    return k;
+  };
+  psxw::Chunk anims{CHUNK_ANIMS, animw::Packet({animw::StoredAnimation(2, 1, {key(3200), key(-3200)})})};
+  int row = Load(Parts(), {anims});
+  CSuper* s = Super(row);
+  s->mRenderFlags &= static_cast<uint16_t>(~RF_PART_TRANSFORMS);
+  s->mPartTransforms = nullptr;
+  for (int frame : {0, 1}) {
+    Clear();
+    s->mFrame = static_cast<int16_t>(frame);
+    Begin();
+    M3d_RenderObjectList(s);
+    auto polys = Polys();
+    ASSERT_EQ(polys.size(), 3u) << frame;
+    EXPECT_FLOAT_EQ(Find(polys, kRed)->cx, frame ? 192 : 128);
+    EXPECT_FLOAT_EQ(Find(polys, kBlue)->cx, frame ? 128 : 192);
+  }
+  // A frame the animation does not have places nothing.
+  Clear();
+  s->mFrame = 2;
+  Begin();
+  M3d_RenderObjectList(s);
+  EXPECT_TRUE(AllPolys().empty());
 }
 
 TEST_F(M3dSuper, AHiddenPartStillHandsItsSharedVerticesOn) {
@@ -202,6 +235,32 @@ TEST_F(M3dSuper, TheDarkPassDrawsTheHierarchyAgainTintedAndUnlit) {
     EXPECT_EQ(s->mRenderFlags, flags);
   }
   GLevel = savedLevel;
+}
+
+TEST_F(M3dSuper, OnlyOffTheFastPathDoDebugModesOutlineTheParts) {
+  int row = Load(Parts());
+  ASSERT_EQ(Regions[row].fastPath, 1);
+  CSuper* s = Super(row);
+  auto lines = [&] {
+    size_t n = 0;
+    for (int e = 0; e < TABLE; e++)
+      for (SPrimHeader* h = table[e].link.get(); h; h = h->next.get()) n += h->code == PRIM_LINE;
+    return n;
+  };
+  const struct {
+    uint16_t flags;
+    size_t polys, lines;
+  } cases[] = {{0, 3, 0}, {RF_TINTED, 0, 12}};
+  for (const auto& c : cases) {
+    Clear();
+    s->mRenderFlags = static_cast<uint16_t>(RF_ANIMATED | RF_PART_TRANSFORMS | c.flags);
+    M3dDebugMode = 1;
+    Begin();
+    M3d_RenderObjectList(s);
+    M3dDebugMode = 0;
+    EXPECT_EQ(AllPolys().size(), c.polys) << c.flags;
+    EXPECT_EQ(lines(), c.lines) << c.flags;
+  }
 }
 
 TEST_F(M3dSuper, TheSilhouetteListDrawsUnlitDarkPartsAndSkipsEmptyModels) {
