@@ -25,6 +25,7 @@ CSuper::~CSuper() {
     if (b) Mem_Free(b);
     b = nullptr;
   }
+  Decomp_FreeBuffers(&mDecodeState);
 }
 
 namespace {

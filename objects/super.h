@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "objects/gameobject.h"
+#include "render/anim.h"
 
 struct SModel;
 
@@ -17,6 +18,8 @@ constexpr uint8_t ANIM_BOUNCE = 4;
 // Played instead of an animation the table does not have.
 constexpr int ANIM_FALLBACK = 46;
 constexpr int SUPER_PARTS = 19;
+// Status-word bit of an object that is transformed and lit but not drawn.
+constexpr uint32_t SUPER_NOT_DRAWN = 0x80000000u;
 
 class CSuper : public CGameObject {
  public:
@@ -75,4 +78,11 @@ class CSuper : public CGameObject {
   uint8_t mDrawMode;
   SMatrix mOrientation;   // the stored physics matrix, 4096 = 1.0
   SMatrix mObjectMatrix;  // filled by M3d_CalcObjectMatrix: rotation, position in whole units
+  uint32_t mStatus;       // SUPER_NOT_DRAWN
+  uint32_t mPartMask;     // bit i hides model part i
+  // The object's own part transforms (one per model of its region), drawn instead of the
+  // animation's while render flag 0x0004 is set.
+  SShortMatrix* mPartTransforms;
+  // What the animation decoder keeps between frames for this object.
+  SAnimState mDecodeState;
 };

@@ -6,6 +6,7 @@
 #include "Pc/display.h"
 #include "Pc/geom.h"
 #include "Pc/gte.h"
+#include "Pc/log.h"
 #include "Pc/pcmesh.h"
 #include "Pc/qvstub.h"
 #include "Pc/timer.h"
@@ -16,9 +17,11 @@
 #include "objects/item.h"
 #include "objects/super.h"
 #include "objects/trigger.h"
+#include "render/anim.h"
 #include "render/dbuffer.h"
 #include "render/model.h"
 #include "render/ordertable.h"
+#include "render/services.h"
 #include "render/wibble.h"
 
 SViewport* pCurrentViewport;
@@ -354,6 +357,95 @@ uint16_t ListMask(const CItem* list) {
   return (list != BaddyList && M3dCamera == &GViewCameras[1]) ? 0x0040 : 0x0001;
 }
 
+// The tint of the dark second pass: the first level's, and every other level's.
+constexpr uint32_t kDarkTintFirstLevel = 8 | 13 << 8 | 10 << 16;
+constexpr uint32_t kDarkTint = 32 | 32 << 8 | 34 << 16;
+
+// The part transforms of an animated object: its own with render flag 0x0004, else those of
+// its animation's current frame (null when the animation is refused).
+const SShortMatrix* PartTransforms(CSuper* s) {
+  if (s->mRenderFlags & RF_PART_TRANSFORMS) return s->mPartTransforms;
+  SAnimState& st = s->mDecodeState;
+  st.region = s->mRegion;
+  st.renderFlags = s->mRenderFlags;
+  st.mode = s->mDrawMode;
+  st.objectMatrix = s->mObjectMatrix;
+  memcpy(st.pos, s->mPos, sizeof st.pos);
+  st.partTransforms = s->mPartTransforms;
+  st.anim = s->mAnim;
+  st.frame = s->mFrame;
+  st.playMode = s->mAnimMode;
+  return Decomp_GetAnimTransform(&st);
+}
+
+// Draws an animated object part by part: model i of its region is part i, placed by its part
+// transform inside the object matrix. mayLight: lighting is set up for lit parts; superList:
+// the silhouette list's drawing (parts with nothing drawable are hidden, never the fast path).
+void RenderHierarchy(CSuper* s, bool mayLight, bool superList) {
+  const uint16_t rf = s->mRenderFlags;
+  const bool usable = RegionUsable(s->mRegion);
+  QASSERT(usable, "Tried to render superitem\twithout PSX");
+  if (!usable) return;
+  QASSERT(s->mModel == 0, "I thought the model number was always 0 for a superitem");
+  const SRegion& region = Regions[s->mRegion];
+  M3dFastPath = !superList && region.fastPath && !(rf & (RF_LIT | RF_TINTED | RF_FORCE_SEMITRANS));
+
+  SMatrix& matrix = s->mObjectMatrix;
+  const bool mirrored = (s->mDrawMode & ANIM_MODE_MIRRORED) != 0;
+  auto flipColumn0 = [&] {
+    for (int r = 0; r < 3; r++) matrix.m[r][0] = static_cast<int16_t>(-matrix.m[r][0]);
+  };
+  if (mirrored) {
+    flipColumn0();
+    M3dMirrored = 1;
+  }
+  MulRotation(M3dCamera->scaledViewRotation, matrix.m, M3dObjectRotation);
+  SetObjectPlace(s);
+  SetColourTable(s->mRegion);
+
+  const int models = Spool_ModelCount(s->mRegion);
+  int parts = region.chainEndModels;
+  if (parts > models) parts = models;
+  const SShortMatrix* transforms = parts > 0 ? PartTransforms(s) : nullptr;
+  bool lightsSet = false;
+  for (int i = 0; transforms && i < parts; i++) {
+    SModel* model = Spool_Model(s->mRegion, i);
+    if (!model) continue;
+    int t = (s->mUseAnimOrder && i < SUPER_PARTS) ? s->mRenderOrder[i] : i;
+    if (t >= models) t = i;  // an order beyond the transforms there are
+    const bool hidden = (i < 32 && ((s->mPartMask >> i) & 1)) || (superList && (model->flags & MF_NODRAW));
+    const bool lit = mayLight && ((model->flags & MF_LIT) || (rf & RF_LIT)) &&
+                     !(model->flags & MF_LIGHTMODE) && !(rf & RF_ADDITIVE);
+    if (lit) {
+      // The lights go into object space once; a part's own rotation is not applied to them.
+      if (!lightsSet) {
+        M3dLighting = s->mLighting ? static_cast<const SLightingRecord*>(s->mLighting) : &M3dDefaultLighting;
+        MulRotation(M3dLighting->direction, matrix.m, M3dLightDirections);
+        lightsSet = true;
+      }
+      PcModel_LightVertices(model->Normals(), model->normalCount, nullptr, 1);
+    }
+    if (s->mStatus & SUPER_NOT_DRAWN) continue;
+    memcpy(PcMeshPartRotation, transforms[t].m, sizeof PcMeshPartRotation);
+    memcpy(PcMeshPartTranslation, transforms[t].t, sizeof PcMeshPartTranslation);
+    int mode = PCMESH_PART;
+    if (i == 0) mode |= PCMESH_FIRST_PART;
+    // A hidden part is still transformed, so that its shared vertices reach later parts.
+    if (hidden) mode |= PCMESH_TRANSFORM_ONLY;
+    if (!M3dFastPath) {
+      if (M3dDebugMode == 1 || M3dDebugMode == 2) mode |= PCMESH_TRANSFORM_ONLY;
+      if (M3dSilhouette) mode |= PCMESH_SILHOUETTE;
+    }
+    PcModel_DrawMesh(model, mode);
+    if (!M3dFastPath && M3dDebugMode && !hidden) WireframeOverlay(model);
+  }
+
+  if (mirrored) {
+    flipColumn0();
+    M3dMirrored = 0;
+  }
+}
+
 }  // namespace
 
 void M3d_RenderObjectList(CItem* list) {
@@ -373,8 +465,22 @@ void M3d_RenderObjectList(CItem* list) {
     if (o->mRenderFlags & RF_CULLED) continue;
     if (!RegionUsable(o->mRegion)) continue;
     M3dRenderWord = RenderWordOf(o);
-    // Animated hierarchies are drawn part by part by their own path.
-    if (o->mRenderFlags & RF_ANIMATED) continue;
+    // Animated hierarchies are drawn part by part by their own path; a dark second pass of
+    // the same parts, tinted and unlit, follows when the object asks for one.
+    if (o->mRenderFlags & RF_ANIMATED) {
+      CSuper* s = dynamic_cast<CSuper*>(o);
+      if (!s) continue;  // an item marked animated that has no parts to draw
+      RenderHierarchy(s, true, false);
+      if (s->mRenderFlags & RF_DARK_PASS) {
+        const uint16_t savedFlags = s->mRenderFlags;
+        s->mRenderFlags |= RF_TINTED;
+        M3dTint = GLevel == 0 ? kDarkTintFirstLevel : kDarkTint;
+        M3dRenderWord = (M3dRenderWord & ~(uint32_t{MFF_LIT} << 16) & ~uint32_t{MFF_LIT}) | MFF_TINT;
+        RenderHierarchy(s, false, false);
+        s->mRenderFlags = savedFlags;
+      }
+      continue;
+    }
     SModel* model = Spool_Model(o->mRegion, o->mModel);
     if (!model || (model->flags & MF_NODRAW)) continue;
     if (model->flags2 & 0x02) M3dMovieScreenDrawn = 1;
@@ -451,8 +557,16 @@ void M3d_RenderBackgroundList(CItem* list) {
 void M3d_RenderSuperItemList(CItem* list) {
   if (!list || !pCurrentViewport || !M3dCamera) return;
   Qvstub_CullObjectList(list, ListMask(list));
-  // Animated hierarchies are drawn part by part by their own path, which the objects of this
-  // list reach once it is built; until then the cull is all that happens.
+  M3dMirrored = 0;
+  for (CItem* o = list; o; o = o->mNext) {
+    if (o->mRenderFlags & RF_CULLED) continue;
+    CSuper* s = dynamic_cast<CSuper*>(o);
+    if (!s) continue;
+    // Unlit: the lighting bit leaves both masks; a tint stays the object's own.
+    M3dRenderWord = RenderWordOf(o) & ~(uint32_t{MFF_LIT} << 16) & ~uint32_t{MFF_LIT};
+    M3dTint = o->mTint;
+    RenderHierarchy(s, false, true);
+  }
 }
 
 void M3d_CalcObjectMatrix(CSuper* object) {

@@ -477,7 +477,6 @@ class CRuvak : public CSuper {
   STrickHistoryEntry mTrickHistory[TRICK_HISTORY_SIZE];
 
   uint8_t mCollisionBytes[3];
-  uint32_t mPartMask;
   uint8_t mContactFlags;
   int16_t mFreeFrames;  // frames since contact flag 2 was last set
   int32_t mOwnShadow;   // the one-player shadow is on

@@ -8,6 +8,7 @@
 #include "Pc/d3dpoly.h"
 #include "Pc/display.h"
 #include "platform/ddraw/d3d.h"
+#include "objects/super.h"
 #include "tests/render/m3dscene.h"
 #include "tests/support/golden.h"
 #include "tests/support/testwindow.h"
@@ -75,6 +76,19 @@ class M3dGolden : public m3dtest::Scene {
     D3dpoly_SetFogColour(0x00406080);
     D3dpoly_ClearOTagR(table, TABLE);
   }
+  // Draws the view table and compares the frame with the reviewed picture of that name.
+  void Shoot(const char* name) {
+    D3dfunc_BeginScene();
+    D3dfunc_ClearViewport(255, 16, 24, 40);
+    D3dpoly_DrawOTag(&table[TABLE - 1]);
+    D3dpoly_EndFrame();
+    pD3DDevice->EndScene();
+    std::string shot = dir.path() + "\\m3d.bmp";
+    SaveSurfaceAsBMP(shot.c_str(), pBackBuffer, W, H);
+    std::string golden = std::string(QV_SOURCE_DIR) + "/tests/golden/" + name;
+    if (qvtest::UpdateGolden(golden, dir.file("m3d.bmp"))) GTEST_SKIP() << "wrote " << golden;
+    qvtest::ExpectNearGolden(golden, dir.file("m3d.bmp"), W, H);
+  }
   void TearDown() override {
     D3dfunc_ReleaseAll(1);
     m3dtest::Scene::TearDown();
@@ -112,16 +126,59 @@ TEST_F(M3dGolden, SceneMatchesTheReviewedPicture) {
   M3d_EndViewport();
   EXPECT_GE(AllPolys().size(), 6u);
 
-  D3dfunc_BeginScene();
-  D3dfunc_ClearViewport(255, 16, 24, 40);
-  D3dpoly_DrawOTag(&table[TABLE - 1]);
-  D3dpoly_EndFrame();
-  pD3DDevice->EndScene();
-  std::string shot = dir.path() + "\\m3d.bmp";
-  SaveSurfaceAsBMP(shot.c_str(), pBackBuffer, W, H);
-  std::string golden = std::string(QV_SOURCE_DIR) + "/tests/golden/m3d_scene.bmp";
-  if (qvtest::UpdateGolden(golden, dir.file("m3d.bmp"))) GTEST_SKIP() << "wrote " << golden;
-  qvtest::ExpectNearGolden(golden, dir.file("m3d.bmp"), W, H);
+  Shoot("m3d_scene.bmp");
+}
+
+// Parts: a torso, a head, two arms hanging out at 30 degrees and two legs, boxes in model
+// units (1/16 world unit), with their own part transforms; the figure turned and lit, and a
+// second one drawn as a silhouette by the animated-object list.
+TEST_F(M3dGolden, AnimatedFigureAndItsSilhouetteMatchTheReviewedPicture) {
+  auto box = [](int16_t hx, int16_t hy, int16_t hz) {
+    psxw::Model m = Cube(1);
+    for (auto& v : m.vertices) v.x = static_cast<int16_t>(v.x * hx), v.y = static_cast<int16_t>(v.y * hy), v.z = static_cast<int16_t>(v.z * hz);
+    m.radius = 200 << 12;
+    return m;
+  };
+  int row = qvtest::LoadPsxIntoRegion(
+      psxw::Build(FileOf({box(400, 640, 192), box(224, 224, 224), box(128, 560, 128), box(128, 560, 128),
+                          box(160, 720, 160), box(160, 720, 160)})),
+      "figure");
+  ASSERT_GE(row, 0);
+  ASSERT_EQ(Regions[row].chainEndModels, 6);
+  auto place = [](int16_t x, int16_t y, int16_t sinZ) {
+    SShortMatrix m{};
+    const int16_t c = static_cast<int16_t>(sinZ ? 3547 : 4096);
+    m.m[0][0] = c, m.m[0][1] = static_cast<int16_t>(-sinZ), m.m[1][0] = sinZ, m.m[1][1] = c, m.m[2][2] = 4096;
+    m.t[0] = x, m.t[1] = y;
+    return m;
+  };
+  SShortMatrix parts[6] = {place(0, 0, 0),         place(0, -900, 0),      place(-720, -60, 2048),
+                           place(720, -60, -2048), place(-220, 1380, 0),   place(220, 1380, 0)};
+  SLightingRecord light = {{{0, -2896, -2896}, {2896, 0, -2896}, {0, 0, 0}},
+                           {{4096, 1024, 0}, {3500, 2048, 0}, {3000, 4096, 0}},
+                           {700, 700, 900}};
+  CSuper* figures[2];
+  for (int i = 0; i < 2; i++) {
+    CSuper* s = new CSuper;
+    objects.push_back(s);
+    s->mRegion = static_cast<uint8_t>(row);
+    s->mPos[0] = (i ? 70 : -60) << 12;
+    s->mPos[2] = 350 << 12;
+    s->mAngles[1] = static_cast<int16_t>(i ? -300 : 400);
+    s->mRenderFlags |= RF_PART_TRANSFORMS | RF_LIT;
+    s->mPartTransforms = parts;
+    s->mLighting = &light;
+    M3d_CalcObjectMatrix(s);
+    figures[i] = s;
+  }
+  Begin();
+  M3d_RenderObjectList(figures[0]);
+  M3dSilhouette = 1;
+  M3d_RenderSuperItemList(figures[1]);
+  M3dSilhouette = 0;
+  M3d_EndViewport();
+  EXPECT_GE(AllPolys().size(), 12u);
+  Shoot("m3d_figure.bmp");
 }
 
 }  // namespace
