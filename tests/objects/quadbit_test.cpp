@@ -261,7 +261,9 @@ TEST_F(QuadBits, GlassFallsBouncesTwiceAndFades) {
   for (int i = 0; i < 10; i++) {
     g->Update();
     EXPECT_EQ(g->mAge, 2);
-    if (g->mCorners[0].y > 0) EXPECT_EQ(g->mVel.y, 0);
+    if (g->mCorners[0].y > 0) {
+      EXPECT_EQ(g->mVel.y, 0);
+    }
     EXPECT_EQ(g->mDrawn[0], g->mBase[0]);
     EXPECT_EQ(g->mDrawn[2], g->mBase[2]);
   }
@@ -275,8 +277,12 @@ TEST_F(QuadBits, GlassFallsBouncesTwiceAndFades) {
   while (!h->mDead && updates < 200) {
     h->Update();
     updates++;
-    if (updates == hLife) EXPECT_EQ(h->mBase[0], 59);
-    if (updates < hLife) EXPECT_EQ(h->mBase[0], 63);
+    if (updates == hLife) {
+      EXPECT_EQ(h->mBase[0], 59);
+    }
+    if (updates < hLife) {
+      EXPECT_EQ(h->mBase[0], 63);
+    }
   }
   EXPECT_EQ(updates, hLife + 15);
   EXPECT_EQ(h->mAge, 0);
