@@ -229,11 +229,7 @@ CCustomSkaterEditor::~CCustomSkaterEditor() {
   mSkater = nullptr;
   // The windows (the appearance window writes the texture-set ids back), the name and the
   // prompts go before the fonts they print with.
-  for (CScreenElement*& child : children) {
-    delete child;
-    child = nullptr;
-  }
-  childCount = 0;
+  DeleteChildren();
   mPersonal = nullptr;
   mAppearance = nullptr;
   mStats = nullptr;

@@ -165,10 +165,7 @@ CEquipWindow::CEquipWindow(int x, int y, int startX, int startY) : CScreenWindow
 }
 
 CEquipWindow::~CEquipWindow() {
-  for (CScreenElement*& child : children) {
-    delete child;
-    child = nullptr;
-  }
+  DeleteChildren();
   for (int i = 0; i < 2; i++)
     if (fontLoaded[i]) Menu_ReleaseFontCopy(&fonts[i]);
 }
@@ -200,10 +197,7 @@ CDeckNameWindow::CDeckNameWindow(int x, int y) : CScreenWindow(x, y), homeX(x) {
 }
 
 CDeckNameWindow::~CDeckNameWindow() {
-  for (CScreenElement*& child : children) {
-    delete child;
-    child = nullptr;
-  }
+  DeleteChildren();
   if (fontLoaded) Menu_ReleaseFontCopy(&font);
 }
 
@@ -281,10 +275,7 @@ CEquipSelect::CEquipSelect() : CScreenWindow(0, 0) {
 CEquipSelect::~CEquipSelect() {
   delete dialog;
   dialog = nullptr;
-  for (CScreenElement*& child : children) {
-    delete child;
-    child = nullptr;
-  }
+  DeleteChildren();
   delete background;
   for (int i = 0; i < 2; i++)
     if (fontLoaded[i]) Menu_ReleaseFontCopy(i == 0 ? &promptFont : &dialogFont);

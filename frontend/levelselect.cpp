@@ -150,10 +150,7 @@ CVersusWindow::CVersusWindow(int player, int x, int y, int startX, int startY) :
 }
 
 CVersusWindow::~CVersusWindow() {
-  for (CScreenElement*& child : children) {
-    delete child;
-    child = nullptr;
-  }
+  DeleteChildren();
   Menu_ReleaseFontCopy(&font);
 }
 
@@ -244,10 +241,7 @@ CLevelNameWindow::CLevelNameWindow(int x, int y, int startX, int startY) : CScre
 }
 
 CLevelNameWindow::~CLevelNameWindow() {
-  for (CScreenElement*& child : children) {
-    delete child;
-    child = nullptr;
-  }
+  DeleteChildren();
   Menu_ReleaseFontCopy(&font);
 }
 
@@ -466,10 +460,7 @@ CLevelSelect::~CLevelSelect() {
     p = nullptr;
   }
   delete background;
-  for (CScreenElement*& child : children) {
-    delete child;
-    child = nullptr;
-  }
+  DeleteChildren();
   for (CFont& f : fonts) Menu_ReleaseFontCopy(&f);
 }
 

@@ -83,11 +83,14 @@ bool CScreenElement::MouseHit() {
 
 // ---- CScreenWindow ----
 
-CScreenWindow::~CScreenWindow() {
+CScreenWindow::~CScreenWindow() { DeleteChildren(); }
+
+void CScreenWindow::DeleteChildren() {
   for (CScreenElement*& child : children) {
     delete child;
     child = nullptr;
   }
+  childCount = 0;
 }
 
 void CScreenWindow::AddElement(CScreenElement* element) {

@@ -77,6 +77,9 @@ class CScreenWindow : public CScreenElement {
   // Stores the element in the first empty slot; the window then owns it. A null element or a
   // 33rd one is refused (the caller keeps a refused element).
   void AddElement(CScreenElement* element);
+  // Deletes every child and empties the slots (screens whose children use their fonts call it
+  // before releasing them).
+  void DeleteChildren();
 
   CScreenElement* children[SCREEN_WINDOW_SLOTS] = {};
   int32_t childCount = 0;

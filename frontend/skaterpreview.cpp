@@ -205,11 +205,7 @@ CPreviewScreen::~CPreviewScreen() {
   delete background;
   background = nullptr;
   // The children use fonts of this screen: they go first.
-  for (CScreenElement*& child : children) {
-    delete child;
-    child = nullptr;
-  }
-  childCount = 0;
+  DeleteChildren();
   ownFonts.UnloadAll();
 }
 

@@ -323,10 +323,7 @@ CSkaterSelect::CSkaterSelect(int type) : CScreenWindow(0, 0) {
 
 CSkaterSelect::~CSkaterSelect() {
   // The children go with the window; the fonts they share go after them.
-  for (CScreenElement*& child : children) {
-    delete child;
-    child = nullptr;
-  }
+  DeleteChildren();
   delete background;
   background = nullptr;
   Menu_ReleaseFontCopy(&promptFont);

@@ -301,11 +301,7 @@ CTrickWindow::~CTrickWindow() {
   delete trickDb;
   trickDb = nullptr;
   // The children use the fonts: they go before the copies and the fonts loaded here.
-  for (CScreenElement*& child : children) {
-    delete child;
-    child = nullptr;
-  }
-  childCount = 0;
+  DeleteChildren();
   for (CFont& f : fonts) Menu_ReleaseFontCopy(&f);
   ownFonts.UnloadAll();
 }

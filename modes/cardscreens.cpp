@@ -87,10 +87,7 @@ CMemCardPrompt::CMemCardPrompt() : CScreenWindow(0, 0) {
 
 CMemCardPrompt::~CMemCardPrompt() {
   // The prompts are children and go with the window; the font copy is released after them.
-  for (CScreenElement*& child : children) {
-    delete child;
-    child = nullptr;
-  }
+  DeleteChildren();
   Menu_ReleaseFontCopy(&font);
   if (fontLoaded) FontTools_Unload("q9font2.fnt");
 }
@@ -152,10 +149,7 @@ CMemCardScreen::~CMemCardScreen() {
   delete nameControl;
   delete normal;
   delete dimmed;
-  for (CScreenElement*& child : children) {
-    delete child;
-    child = nullptr;
-  }
+  DeleteChildren();
   Menu_ReleaseFontCopy(&font);
   if (fontLoaded) FontTools_Unload("q9tricks.fnt");
 }
