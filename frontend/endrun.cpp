@@ -381,25 +381,15 @@ void DrawRunStats() {
 // One player's graffiti statistics: this game's tags and steals and the records kept from game
 // to game.
 void DrawVersusStats(int player, int x, int r, int g, int b) {
-  const CRuvak* s = GSkaters[player];
   const STwoPlayerRecord& rec = GTwoPlayerRecord;
-  const char* labels[6] = {"Tags", "Steals", "high", "wins", "Losses", "Streak"};
-  const int offsets[6] = {0, 17, 51, 68, 85, 102};
-  const long values[6] = {s ? s->mGraffitiCount : 0, s ? s->mStealCount : 0, rec.bestGraffiti[player],
-                          rec.wins[player], rec.losses[player], rec.streak[player]};
-  Mess_SetColour(r, g, b);
-  for (int i = 0; i < 6; i++) {
-    Mess_SetJustify(1);
-    Mess_Print(x + 20, 86 + offsets[i], labels[i]);
-    PrintNumber(2, x + 136, 86 + offsets[i], "%ld", values[i]);
-  }
+  Front_DrawVersusStats(GSkaters[player], x, 86, r, g, b, rec.wins[player], rec.losses[player], rec.streak[player],
+                        rec.bestGraffiti[player]);
 }
 
 void DrawGraffitiResults() {
   const int a = GSkaters[0] ? GSkaters[0]->mGraffitiCount : 0;
   const int b = GSkaters[1] ? GSkaters[1]->mGraffitiCount : 0;
   Print(0, 256, 256, 64, a == b ? "Tie" : b > a ? "Player two wins" : "Player one wins");
-  Mess_SetScale(224);
   DrawVersusStats(0, 30, 32, 32, 128);
   DrawVersusStats(1, 286, 128, 32, 32);
 }
