@@ -83,9 +83,6 @@ void Print(int justify, int x, int y, int scale, int r, int g, int b, const char
 }
 void PrintCentred(int x, int y, int scale, const char* text) { Print(0, x, y, scale, 128, 128, 128, text); }
 
-void SelectYesNo(const char* text) {
-  if (YesNoMenu) YesNoMenu->Select(YesNoMenu->FindEntry(text));
-}
 bool YesChosen() { return YesNoMenu && YesNoMenu->IsSelected("yes"); }
 
 void StopCounting() {
@@ -129,7 +126,7 @@ void UpdateTally(SFrontInput in) {
   StopCounting();
   if (!Front_CheckCareerProgress(FRONT_SAVE_CAREER)) {
     Front_SetMode(__LINE__, FRONT_SAVE_CAREER);
-    SelectYesNo("yes");
+    Front_SelectYes();
   }
 }
 
@@ -247,7 +244,7 @@ void UpdateCleared(SFrontInput in) {
   const int next = CareerClearedNextMode;
   CareerClearedNextMode = FRONT_SAVE_CAREER;
   Front_SetMode(__LINE__, next);
-  SelectYesNo("yes");
+  Front_SelectYes();
 }
 
 void DrawCleared() {
@@ -267,7 +264,7 @@ void BeginTip() {
   if (!GFrontModeJustSet) return;
   GFrontModeJustSet = 0;
   CareerTipStart = TotalVblanks;
-  SelectYesNo("no");
+  if (YesNoMenu) YesNoMenu->Select(YesNoMenu->FindEntry("no"));
 }
 
 void UpdateTip(SFrontInput in) {
@@ -289,7 +286,7 @@ void UpdateTip(SFrontInput in) {
     return;
   }
   Front_SetMode(__LINE__, InCompetition() ? FRONT_SAVE_CAREER_COMPETITION : FRONT_SAVE_CAREER);
-  SelectYesNo("yes");
+  Front_SelectYes();
 }
 
 void DrawTip() {
